@@ -1,0 +1,46 @@
+// The platform under the emulated PC: what a host (terminal, headless, ...)
+// implements so that the PC can meet the real machine. Nothing here knows the
+// launcher; a host sees only display memory, the keyboard controller, the
+// mouse driver state and the clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Called by pc::idle and pc::wait_until whenever the program polls or
+    // pauses. The host presents the display if it changed, takes the input
+    // that is due (pc::keyboard_byte through pc::press_key / pc::release_key,
+    // pc::mouse_input), and sleeps until input arrives or the clock reaches
+    // wake_at_ms, whichever comes first. It may return early.
+    virtual void idle(uint64_t wake_at_ms) = 0;
+
+    // The clock, in milliseconds from an arbitrary start. Monotonic.
+    virtual uint64_t now_ms() = 0;
+
+    // Whether standard output is the screen. When it is, stdout text lands in
+    // display memory; when it is a pipe or a file, the bytes go there.
+    virtual bool stdout_is_screen() = 0;
+
+    // Called by pc::set_video_mode after the mode (and display memory) changed.
+    virtual void video_mode_changed() {}
+
+    // Called by pc::run_program around the child: hand the terminal (or what
+    // stands for it) to the child, and take it back after the child ended.
+    // after_program sets the display's cursor to where the child left it, if
+    // the host can find out.
+    virtual void before_program(const std::string& /*path*/, const std::vector<std::string>& /*arguments*/) {}
+    virtual void after_program() {}
+};
+
+// The host in use. install_host must be called before anything else of the PC.
+void install_host(Host* host);
+Host& host();
+
+}  // namespace pc

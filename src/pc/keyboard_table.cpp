@@ -1,0 +1,161 @@
+// Set-1 codes and BIOS buffer entries of the US PC keyboard.
+#include "pc/keyboard_table.h"
+
+#include "pc/pc.h"
+
+namespace pc {
+
+namespace {
+
+// One row per key: its make code, whether it is a grey (0xE0) key, and the
+// buffer entries for a plain, Shift, Ctrl and Alt press (0 = no entry).
+struct KeyRow {
+    uint8_t make;
+    bool extended;
+    uint16_t plain, shift, ctrl, alt;
+};
+
+constexpr KeyRow ROWS[] = {
+    /* None */ {0x00, false, 0, 0, 0, 0},
+    /* Esc */ {0x01, false, 0x011B, 0x011B, 0x011B, 0x0100},
+    /* F1 */ {0x3B, false, 0x3B00, 0x5400, 0x5E00, 0x6800},
+    /* F2 */ {0x3C, false, 0x3C00, 0x5500, 0x5F00, 0x6900},
+    /* F3 */ {0x3D, false, 0x3D00, 0x5600, 0x6000, 0x6A00},
+    /* F4 */ {0x3E, false, 0x3E00, 0x5700, 0x6100, 0x6B00},
+    /* F5 */ {0x3F, false, 0x3F00, 0x5800, 0x6200, 0x6C00},
+    /* F6 */ {0x40, false, 0x4000, 0x5900, 0x6300, 0x6D00},
+    /* F7 */ {0x41, false, 0x4100, 0x5A00, 0x6400, 0x6E00},
+    /* F8 */ {0x42, false, 0x4200, 0x5B00, 0x6500, 0x6F00},
+    /* F9 */ {0x43, false, 0x4300, 0x5C00, 0x6600, 0x7000},
+    /* F10 */ {0x44, false, 0x4400, 0x5D00, 0x6700, 0x7100},
+    /* F11 */ {0x57, false, 0x8500, 0x8700, 0x8900, 0x8B00},
+    /* F12 */ {0x58, false, 0x8600, 0x8800, 0x8A00, 0x8C00},
+    /* Backquote */ {0x29, false, 0x2960, 0x297E, 0, 0x2900},
+    /* Digit1 */ {0x02, false, 0x0231, 0x0221, 0, 0x7800},
+    /* Digit2 */ {0x03, false, 0x0332, 0x0340, 0x0300, 0x7900},
+    /* Digit3 */ {0x04, false, 0x0433, 0x0423, 0, 0x7A00},
+    /* Digit4 */ {0x05, false, 0x0534, 0x0524, 0, 0x7B00},
+    /* Digit5 */ {0x06, false, 0x0635, 0x0625, 0, 0x7C00},
+    /* Digit6 */ {0x07, false, 0x0736, 0x075E, 0x071E, 0x7D00},
+    /* Digit7 */ {0x08, false, 0x0837, 0x0826, 0, 0x7E00},
+    /* Digit8 */ {0x09, false, 0x0938, 0x092A, 0, 0x7F00},
+    /* Digit9 */ {0x0A, false, 0x0A39, 0x0A28, 0, 0x8000},
+    /* Digit0 */ {0x0B, false, 0x0B30, 0x0B29, 0, 0x8100},
+    /* Minus */ {0x0C, false, 0x0C2D, 0x0C5F, 0x0C1F, 0x8200},
+    /* Equals */ {0x0D, false, 0x0D3D, 0x0D2B, 0, 0x8300},
+    /* Backspace */ {0x0E, false, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
+    /* Tab */ {0x0F, false, 0x0F09, 0x0F00, 0x9400, 0xA500},
+    /* Q */ {0x10, false, 0x1071, 0x1051, 0x1011, 0x1000},
+    /* W */ {0x11, false, 0x1177, 0x1157, 0x1117, 0x1100},
+    /* E */ {0x12, false, 0x1265, 0x1245, 0x1205, 0x1200},
+    /* R */ {0x13, false, 0x1372, 0x1352, 0x1312, 0x1300},
+    /* T */ {0x14, false, 0x1474, 0x1454, 0x1414, 0x1400},
+    /* Y */ {0x15, false, 0x1579, 0x1559, 0x1519, 0x1500},
+    /* U */ {0x16, false, 0x1675, 0x1655, 0x1615, 0x1600},
+    /* I */ {0x17, false, 0x1769, 0x1749, 0x1709, 0x1700},
+    /* O */ {0x18, false, 0x186F, 0x184F, 0x180F, 0x1800},
+    /* P */ {0x19, false, 0x1970, 0x1950, 0x1910, 0x1900},
+    /* LeftBracket */ {0x1A, false, 0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},
+    /* RightBracket */ {0x1B, false, 0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},
+    /* Backslash */ {0x2B, false, 0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},
+    /* CapsLock */ {0x3A, false, 0, 0, 0, 0},
+    /* A */ {0x1E, false, 0x1E61, 0x1E41, 0x1E01, 0x1E00},
+    /* S */ {0x1F, false, 0x1F73, 0x1F53, 0x1F13, 0x1F00},
+    /* D */ {0x20, false, 0x2064, 0x2044, 0x2004, 0x2000},
+    /* F */ {0x21, false, 0x2166, 0x2146, 0x2106, 0x2100},
+    /* G */ {0x22, false, 0x2267, 0x2247, 0x2207, 0x2200},
+    /* H */ {0x23, false, 0x2368, 0x2348, 0x2308, 0x2300},
+    /* J */ {0x24, false, 0x246A, 0x244A, 0x240A, 0x2400},
+    /* K */ {0x25, false, 0x256B, 0x254B, 0x250B, 0x2500},
+    /* L */ {0x26, false, 0x266C, 0x264C, 0x260C, 0x2600},
+    /* Semicolon */ {0x27, false, 0x273B, 0x273A, 0, 0x2700},
+    /* Quote */ {0x28, false, 0x2827, 0x2822, 0, 0x2800},
+    /* Enter */ {0x1C, false, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
+    /* LeftShift */ {0x2A, false, 0, 0, 0, 0},
+    /* Z */ {0x2C, false, 0x2C7A, 0x2C5A, 0x2C1A, 0x2C00},
+    /* X */ {0x2D, false, 0x2D78, 0x2D58, 0x2D18, 0x2D00},
+    /* C */ {0x2E, false, 0x2E63, 0x2E43, 0x2E03, 0x2E00},
+    /* V */ {0x2F, false, 0x2F76, 0x2F56, 0x2F16, 0x2F00},
+    /* B */ {0x30, false, 0x3062, 0x3042, 0x3002, 0x3000},
+    /* N */ {0x31, false, 0x316E, 0x314E, 0x310E, 0x3100},
+    /* M */ {0x32, false, 0x326D, 0x324D, 0x320D, 0x3200},
+    /* Comma */ {0x33, false, 0x332C, 0x333C, 0, 0x3300},
+    /* Period */ {0x34, false, 0x342E, 0x343E, 0, 0x3400},
+    /* Slash */ {0x35, false, 0x352F, 0x353F, 0, 0x3500},
+    /* RightShift */ {0x36, false, 0, 0, 0, 0},
+    /* LeftCtrl */ {0x1D, false, 0, 0, 0, 0},
+    /* LeftAlt */ {0x38, false, 0, 0, 0, 0},
+    /* Space */ {0x39, false, 0x3920, 0x3920, 0x3920, 0x3920},
+    /* RightAlt */ {0x38, true, 0, 0, 0, 0},
+    /* RightCtrl */ {0x1D, true, 0, 0, 0, 0},
+    /* Insert */ {0x52, true, 0x5200, 0x5200, 0x9200, 0xA200},
+    /* Delete */ {0x53, true, 0x5300, 0x5300, 0x9300, 0xA300},
+    /* Home */ {0x47, true, 0x4700, 0x4700, 0x7700, 0x9700},
+    /* End */ {0x4F, true, 0x4F00, 0x4F00, 0x7500, 0x9F00},
+    /* PageUp */ {0x49, true, 0x4900, 0x4900, 0x8400, 0x9900},
+    /* PageDown */ {0x51, true, 0x5100, 0x5100, 0x7600, 0xA100},
+    /* Up */ {0x48, true, 0x4800, 0x4800, 0x8D00, 0x9800},
+    /* Down */ {0x50, true, 0x5000, 0x5000, 0x9100, 0xA000},
+    /* Left */ {0x4B, true, 0x4B00, 0x4B00, 0x7300, 0x9B00},
+    /* Right */ {0x4D, true, 0x4D00, 0x4D00, 0x7400, 0x9D00},
+    /* NumLock */ {0x45, false, 0, 0, 0, 0},
+    /* ScrollLock */ {0x46, false, 0, 0, 0, 0},
+};
+static_assert(sizeof ROWS / sizeof ROWS[0] == static_cast<int>(PcKey::Count), "one row per key");
+
+const KeyRow& row_of(PcKey key) { return ROWS[static_cast<int>(key)]; }
+
+}  // namespace
+
+KeyCodes key_codes(PcKey key) { return {row_of(key).make, row_of(key).extended}; }
+
+// Alt wins over Ctrl, which wins over Shift, as in the BIOS's translation.
+int32_t buffer_entry(PcKey key, Modifiers modifiers) {
+    const KeyRow& row = row_of(key);
+    uint16_t entry = modifiers.alt ? row.alt : modifiers.ctrl ? row.ctrl : modifiers.shift ? row.shift : row.plain;
+    return entry == 0 ? NO_BUFFER_ENTRY : entry;
+}
+
+void press_key(PcKey key, Modifiers modifiers) {
+    if (key == PcKey::None) return;
+    const KeyRow& row = row_of(key);
+    if (row.extended) keyboard_byte(0xE0, NO_BUFFER_ENTRY);
+    keyboard_byte(row.make, buffer_entry(key, modifiers));
+}
+
+void release_key(PcKey key) {
+    if (key == PcKey::None) return;
+    const KeyRow& row = row_of(key);
+    if (row.extended) keyboard_byte(0xE0, NO_BUFFER_ENTRY);
+    keyboard_byte(static_cast<uint8_t>(row.make | 0x80), NO_BUFFER_ENTRY);
+}
+
+bool key_for_character(char32_t character, PcKey& key, Modifiers& modifiers) {
+    modifiers = {};
+    switch (character) {
+    case '\r': case '\n': key = PcKey::Enter; return true;
+    case '\t': key = PcKey::Tab; return true;
+    case '\b': case 0x7F: key = PcKey::Backspace; return true;
+    case 0x1B: key = PcKey::Esc; return true;
+    default: break;
+    }
+    if (character >= 1 && character <= 26) {
+        modifiers.ctrl = true;
+        character += 'a' - 1;
+    }
+    for (int k = 1; k < static_cast<int>(PcKey::Count); ++k) {
+        const KeyRow& row = ROWS[k];
+        if (character != 0 && (row.plain & 0xFF) == character && row.plain != 0) {
+            key = static_cast<PcKey>(k);
+            return true;
+        }
+        if (character != 0 && (row.shift & 0xFF) == character && row.shift != 0 && row.shift != row.plain) {
+            key = static_cast<PcKey>(k);
+            modifiers.shift = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// Runs the whole launcher in a child process on the headless host, and
+// brings back what a player would have seen and what the process did.
+#pragma once
+
+#include "hosts/headless/headless_host.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct LauncherRun {
+    int exit_code = -1;  // headless::EXIT_SCRIPT_SPENT when it was still waiting
+    std::map<std::string, headless::ScreenDump> dumps;
+    headless::ScreenDump final_screen;  // after every exit handler has run
+    std::string standard_output;        // when standard output was redirected
+    bool keyboard_vector_restored = false;
+    std::vector<headless::ProgramStart> program_starts;
+};
+
+// Runs the launcher with these arguments (program name not included) in
+// `directory`. With options.stdout_is_screen false, standard output goes to a
+// file and comes back in standard_output.
+LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
+                         const std::string& directory, headless::Options options = {});
