@@ -67,6 +67,8 @@ bool read_sections(std::FILE* file, int16_t section_offset) {
     return true;
 }
 
+}  // namespace
+
 bool read_launcher_data(std::FILE* file) {
     char magic[sizeof MAGIC] = {};
     uint16_t section_offset = 0;
@@ -75,8 +77,6 @@ bool read_launcher_data(std::FILE* file) {
     read_level_names(file);
     return read_sections(file, static_cast<int16_t>(section_offset));
 }
-
-}  // namespace
 
 bool load_launcher_data() {
     std::FILE* file = std::fopen(pc::dos_file_name(LAUNCHER_DATA_FILE).c_str(), "rb");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The name the launcher looks for, in the current directory.
 constexpr const char* LAUNCHER_DATA_FILE = "brk2lnch.dat";
@@ -15,3 +16,7 @@ constexpr int TITLE_PIXELS = TITLE_WIDTH * TITLE_HEIGHT;
 // failure prints "brk2lnch.dat not found!" or "Invalid DAT file!" and
 // returns false.
 bool load_launcher_data();
+
+// The reading itself, without a message: fills the same objects from an open
+// file and says whether the launcher accepts it.
+bool read_launcher_data(std::FILE* file);
