@@ -11,25 +11,57 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
 namespace pc {
 
+namespace {
+
+// The program file as DOS EXEC finds it: a bare name only in the current
+// directory, by the DOS name match, never along the PATH; then made absolute,
+// so that nothing searches for it again. Empty when the directory is unknown.
+std::string program_file(const std::string& name) {
+    std::string file = name.find('/') == std::string::npos ? dos_file_name(name) : name;
+    if (!file.empty() && file.front() == '/') return file;
+    char* directory = getcwd(nullptr, 0);
+    if (directory == nullptr) return {};
+    std::string full = directory;
+    std::free(directory);
+    if (full.back() != '/') full += '/';
+    return full + file;
+}
+
+// Worth handing the terminal over for: a regular file we may execute.
+bool startable(const std::string& file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;
+}
+
+void wait_for_child(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+// posix_spawn, not a shell: the arguments reach the program as they are, and
+// a file the system cannot execute (ENOEXEC, a script without "#!") is a
+// failed start rather than something a shell would try to interpret.
 bool run_program(const std::string& path, const std::vector<std::string>& arguments) {
+    std::string file = program_file(path);
+    if (file.empty() || !startable(file)) return false;
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
-    host().before_program(path, arguments);
+    host().before_program(file, arguments);
     pid_t child = 0;
-    int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error == 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    int error = posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error == 0) wait_for_child(child);
     host().after_program();
     return error == 0;
 }

@@ -1,0 +1,173 @@
+// The DEFAULT.CFG update: byte-exact files before and after, run in a fresh
+// directory on the headless host.
+#include "game_folder.h"
+
+#include "console/console.h"
+#include "core/state.h"
+#include "hosts/headless/headless_host.h"
+#include "launch/launch.h"
+#include "pc/pc.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Settings {
+    int16_t sfx_volume = 15;
+    int16_t music_volume = 15;
+    int16_t control_device = CONTROL_NEITHER;
+};
+
+class GameConfig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::install_host(&host);
+        launch_settings = LaunchSettings{};
+        set_text_colour(7);
+        set_text_background(0);
+        clear_screen();
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    void TearDown() override { std::filesystem::current_path(old_directory); }
+
+    void update(const Settings& settings) {
+        launch_settings.sfx_volume = settings.sfx_volume;
+        launch_settings.music_volume = settings.music_volume;
+        launch_settings.control_device = settings.control_device;
+        write_game_config();
+    }
+    // Row 1 of the screen without its trailing blanks.
+    static std::string first_row() {
+        std::string row = headless::take_dump(0).row(1);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+
+    headless::HeadlessHost host{headless::Script{}};
+    std::filesystem::path old_directory = std::filesystem::current_path();
+    TempDir dir;
+};
+
+std::string times(int count, const std::string& text) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
+struct UpdateCase {
+    const char* name;
+    std::string before;
+    Settings settings;
+    std::string after;
+    const char* file_name = "DEFAULT.CFG";
+};
+
+const std::string DOOM = doom_default_config();
+const std::string LONG_LINE = "chatmacro1\t\t\"" + std::string(65, 'x') + "\"\r\n";  // 79 characters
+const std::string AFTER_DEFAULT_RUN = with_lines(DOOM, {{2, "sfx_volume 15 \n"},
+                                                        {3, "music_volume 15 \n"},
+                                                        {15, "use_mouse 0 \r\n"},
+                                                        {19, "use_joystick 0 \r\n"}});
+
+const UpdateCase UPDATE_CASES[] = {
+    {"two-digit volumes take the CR and keep the LF", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN},
+    {"one-digit volumes keep the CR LF; mouse", DOOM, {9, 1, CONTROL_MOUSE},
+     with_lines(DOOM, {{2, "sfx_volume 9 \r\n"}, {3, "music_volume 1 \r\n"},
+                       {15, "use_mouse 1 \r\n"}, {19, "use_joystick 0 \r\n"}})},
+    {"joystick", DOOM, {12, 3, CONTROL_JOYSTICK},
+     with_lines(DOOM, {{2, "sfx_volume 12 \n"}, {3, "music_volume 3 \r\n"},
+                       {15, "use_mouse 0 \r\n"}, {19, "use_joystick 1 \r\n"}})},
+    {"LF-only lines of an earlier update: only the values change", AFTER_DEFAULT_RUN, {5, 7, CONTROL_MOUSE},
+     with_lines(AFTER_DEFAULT_RUN, {{2, "sfx_volume 5  \n"}, {3, "music_volume 7  \n"}, {15, "use_mouse 1 \r\n"}})},
+    {"a shorter text leaves the rest of the line", with_lines(DOOM, {{2, "sfx_volume   12\r\n"}}),
+     {9, 15, CONTROL_NEITHER},
+     with_lines(DOOM, {{2, "sfx_volume 9 12\r\n"}, {3, "music_volume 15 \n"},
+                       {15, "use_mouse 0 \r\n"}, {19, "use_joystick 0 \r\n"}})},
+    {"a line of 79 characters counts as one line", with_lines(DOOM, {{10, LONG_LINE}}), {15, 15, CONTROL_NEITHER},
+     with_lines(AFTER_DEFAULT_RUN, {{10, LONG_LINE}})},
+    {"a line with less room than its text is left alone",
+     with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick\t0\r\n"}}),
+     {15, 15, CONTROL_NEITHER},
+     with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick 0 \n"}})},
+    {"a short DOS file gets empty lines and the texts as lines", doom_config_lines(10), {15, 15, CONTROL_NEITHER},
+     with_lines(doom_config_lines(10), {{2, "sfx_volume 15 \n"}, {3, "music_volume 15 \n"}}) + times(4, "\r\n") +
+         "use_mouse 0 \r\n" + times(3, "\r\n") + "use_joystick 0 \r\n"},
+    {"a short LF file with an unended last line", "mouse_sensitivity\t\t5\nsfx_volume\t\t8", {9, 15, CONTROL_MOUSE},
+     "mouse_sensitivity\t\t5\nsfx_volume 9 \nmusic_volume 15 \n" + times(11, "\n") + "use_mouse 1 \n" +
+         times(3, "\n") + "use_joystick 0 \n"},
+    {"an empty file", "", {15, 15, CONTROL_JOYSTICK},
+     "\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" + times(3, "\r\n") +
+         "use_joystick 1 \r\n"},
+    {"the name is matched whatever its case", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN, "default.cfg"},
+};
+
+TEST_F(GameConfig, UpdatesInPlaceAndASecondRunChangesNothing) {
+    for (const UpdateCase& c : UPDATE_CASES) {
+        SCOPED_TRACE(c.name);
+        write_file(dir.file(c.file_name), c.before);
+        update(c.settings);
+        EXPECT_EQ(read_file(dir.file(c.file_name)), c.after);
+        update(c.settings);
+        EXPECT_EQ(read_file(dir.file(c.file_name)), c.after);
+        EXPECT_EQ(first_row(), "");
+        std::filesystem::remove(dir.file(c.file_name));
+    }
+}
+
+TEST_F(GameConfig, SkipConfigLinesCountsLineEnds) {
+    write_file(dir.file("DEFAULT.CFG"), "a\r\n" + std::string(200, 'b') + "\nc\r\nd");
+    std::FILE* file = std::fopen("DEFAULT.CFG", "rb+");
+    ASSERT_NE(file, nullptr);
+    const struct {
+        int16_t count, lines;
+        long offset;
+    } cases[] = {{1, 1, 3}, {2, 2, 204}, {3, 3, 207}, {4, 3, 208}, {18, 3, 208}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(skip_config_lines(c.count, file), c.lines);
+        EXPECT_EQ(std::ftell(file), c.offset);
+    }
+    std::fclose(file);
+}
+
+TEST_F(GameConfig, MissingFileIsNotCreatedAndTheScreenSaysSo) {
+    update({});
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(first_row(), "DEFAULT.CFG not saved: No such file or directory");
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(cursor_row(), 2);
+}
+
+// Root may write a file whatever its mode, so a root test drops to nobody in
+// a child process first. The child sends back the file and the screen row.
+TEST_F(GameConfig, ReadOnlyFileIsLeftAsItIsAndTheScreenSaysSo) {
+    write_file(dir.file("DEFAULT.CFG"), DOOM);
+    chmod(dir.file("DEFAULT.CFG").c_str(), 0444);
+    chmod(dir.path().c_str(), 0755);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        update({3, 4, CONTROL_MOUSE});
+        std::string row = first_row();
+        _exit(write(result[1], row.data(), row.size()) == static_cast<ssize_t>(row.size()) ? 0 : 3);
+    }
+    close(result[1]);
+    char row[100] = {};
+    ssize_t length = read(result[0], row, sizeof row - 1);
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(std::string(row, length > 0 ? length : 0), "DEFAULT.CFG not saved: Permission denied");
+    EXPECT_EQ(read_file(dir.file("DEFAULT.CFG")), DOOM);
+}
+
+}  // namespace
