@@ -1,0 +1,287 @@
+// The shipped launcher in a real terminal emulator: what the player sees,
+// keys and clicks as a terminal sends them, and the terminal left clean on
+// every way out.
+#include "e2e/pty_screen.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <memory>
+
+namespace {
+
+using e2e::PtyScreen;
+using namespace std::chrono_literals;
+
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const std::string TOP_ROW =
+    "┌" + repeat("─", 2) + "[X]" + repeat("─", 27) + "> Brakmoor 2 <" + repeat("─", 32) + "┐";
+const std::string BOTTOM_ROW = "└" + repeat("─", 68) + "[Run]" + repeat("─", 5) + "┘";
+
+std::string status_prefix(int level) { return "Warp to level: " + std::to_string(level) + "   Control: "; }
+
+// The last things a full redraw pass writes: the Neither marker and the status line.
+bool menu_ready(const PtyScreen& s) { return s.has_text(4, 17, status_prefix(1)) && s.has_text(45, 13, "∞"); }
+
+bool shows_level(const PtyScreen& s, int level) {
+    return s.has_text(4, 17, status_prefix(level)) && s.has_text(4, 4, "Level " + std::to_string(level) + " ");
+}
+
+// Every part of the terminal a program may change and must give back.
+void expect_terminal_restored(const PtyScreen& s) {
+    e2e::Modes m = s.modes();
+    EXPECT_TRUE(m.cursor_visible) << s.describe();
+    EXPECT_EQ(m.mouse_reporting, 0) << s.describe();
+    EXPECT_TRUE(m.kitty_keyboard_flags.empty()) << s.describe();
+    EXPECT_TRUE(m.pen_is_default) << "colours or attributes left in force\n" << s.describe();
+    e2e::LineDiscipline d = s.line_discipline();
+    EXPECT_TRUE(d.canonical && d.echo && d.signals) << "raw mode left behind";
+}
+
+class TerminalTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void SetUp() override { write_standard_data_file(dir.path()); }
+
+    std::unique_ptr<PtyScreen> start(std::vector<std::string> arguments, e2e::Replies replies = {},
+                                     int columns = 80, int rows = 25) {
+        e2e::Launch launch;
+        launch.arguments = std::move(arguments);
+        launch.directory = dir.path();
+        launch.replies = replies;
+        launch.columns = columns;
+        launch.rows = rows;
+        return std::make_unique<PtyScreen>(launch);
+    }
+
+    std::unique_ptr<PtyScreen> start_menu(e2e::Replies replies = {}) {
+        auto s = start({"-skip"}, replies);
+        EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
+        EXPECT_TRUE(s->wait_quiet());
+        return s;
+    }
+};
+
+TEST_F(TerminalTest, EndsBeforeTheMenuLeaveTheirTextAndAPlainTerminal) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool data_file;
+        int exit_code;
+        int row;
+        const char* text;
+        e2e::Position cursor;
+    };
+    const Case cases[] = {
+        {"help", {"-?"}, true, 0, 3, "QKM Brakmoor launcher", {1, 15}},
+        {"help with other options", {"-1", "-?", "-skip"}, true, 0, 14, " You can also use the mouse", {1, 15}},
+        // The message has no line end; the shell's prompt must still start a line.
+        {"no data file", {"-skip"}, false, 1, 1, "brk2lnch.dat not found!", {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.data_file) std::remove(dir.file("brk2lnch.dat").c_str());
+        auto s = start(c.arguments);
+        auto status = s->wait_exit();
+        ASSERT_TRUE(status) << s->describe();
+        EXPECT_TRUE(status->exited);
+        EXPECT_EQ(status->code, c.exit_code);
+        EXPECT_EQ(s->row_text(c.row), c.text) << s->describe();
+        EXPECT_EQ(s->cursor(), c.cursor) << s->describe();
+        expect_terminal_restored(*s);
+    }
+}
+
+TEST_F(TerminalTest, MenuShowsTheDrawingInVgaColours) {
+    auto s = start_menu();
+    EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
+    EXPECT_EQ(s->row_text(24), BOTTOM_ROW);
+    EXPECT_EQ(s->text(4, 17, 68), status_prefix(1) + " Neither   Enemies: " + std::string(20, ' '));
+    EXPECT_EQ(s->text(41, 5, 17), "-" + repeat("─", 14) + "■+");
+    EXPECT_TRUE(s->has_text(35, 4, "▲"));
+    EXPECT_TRUE(s->has_text(35, 14, "▼"));
+    EXPECT_TRUE(s->has_text(7, 21, "█  KM   Brakmoor Launcher"));
+    EXPECT_TRUE(s->has_text(45, 20, "PGDN, ↓"));
+
+    struct ColourCase {
+        int column, row;
+        int foreground, background;
+    };
+    const ColourCase colours[] = {
+        {2, 1, 14, 1},    // outer frame
+        {3, 4, 15, 1},    // list box frame
+        {4, 4, 15, 4},    // the selected level on red
+        {4, 5, 15, 0},    // list window
+        {39, 3, 10, 1},   // settings box
+        {41, 4, 15, 1},   // settings label
+        {45, 13, 15, 0},  // the Neither marker
+        {7, 21, 9, 0},    // banner
+        {4, 17, 14, 0},   // status line
+    };
+    for (const ColourCase& c : colours) {
+        e2e::Cell cell = s->cell(c.column, c.row);
+        EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
+        EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
+    }
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_FALSE(s->cell(column, row).bold) << "bold at " << column << "," << row;
+        }
+    }
+
+    // The pointer starts on the top-left cell: its character kept, its colours inverted.
+    e2e::Cell pointer = s->cell(1, 1);
+    e2e::Cell plain = s->cell(2, 1);
+    EXPECT_EQ(pointer.text, "┌");
+    EXPECT_NE(pointer.shown_foreground().rgb(), plain.shown_foreground().rgb());
+    EXPECT_NE(pointer.shown_background().rgb(), plain.shown_background().rgb());
+
+    e2e::Modes m = s->modes();
+    EXPECT_FALSE(m.cursor_visible);
+    EXPECT_GE(m.mouse_reporting, 1000);
+    EXPECT_TRUE(m.sgr_mouse);
+    e2e::LineDiscipline d = s->line_discipline();
+    EXPECT_FALSE(d.canonical || d.echo || d.signals) << "the terminal is not in raw mode";
+}
+
+TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
+    auto s = start_menu();
+    struct Step {
+        const char* name;
+        std::string_view bytes;
+        int level;
+    };
+    const Step steps[] = {
+        {"down", e2e::keys::down, 2},       {"page down", e2e::keys::page_down, 3},
+        {"down", e2e::keys::down, 4},       {"up", e2e::keys::up, 3},
+        {"page up", e2e::keys::page_up, 2}, {"up", e2e::keys::up, 1},
+        {"up at the top", e2e::keys::up, 1}, {"ctrl-c is only a key", e2e::keys::ctrl_c, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        s->send(step.bytes);
+        ASSERT_TRUE(s->wait_until([&](const PtyScreen& p) { return shows_level(p, step.level); })) << s->describe();
+        // A held key would go on moving; a tap must not.
+        s->wait_quiet(400ms);
+        ASSERT_TRUE(shows_level(*s, step.level)) << s->describe();
+        EXPECT_EQ(s->cell(4, 4).shown_background().vga(), 4);
+    }
+    EXPECT_FALSE(s->exit_status());
+}
+
+TEST_F(TerminalTest, SgrMouseClicksWorkTheControls) {
+    auto s = start_menu();
+    struct Click {
+        const char* name;
+        int column, row;
+        int marker_column, marker_row;
+        const char* marker;
+        const char* status;
+    };
+    const Click clicks[] = {
+        {"joystick", 44, 11, 45, 11, "∞", "Control: Joystick"},
+        {"mouse", 45, 12, 45, 12, "∞", "Control:    Mouse"},
+        {"neither again", 45, 13, 45, 12, " ", "Control:  Neither"},
+        {"list down arrow", 35, 14, 4, 4, "Level 2 ", "Warp to level: 2 "},
+        {"no enemies", 61, 5, 61, 5, "√", "Enemies: None"},
+        {"sound volume down", 41, 5, 55, 5, "■─+", "Enemies: None"},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.name);
+        s->click(c.column, c.row);
+        ASSERT_TRUE(s->wait_until([&](const PtyScreen& p) {
+            return p.has_text(c.marker_column, c.marker_row, c.marker) &&
+                   p.row_text(17).find(c.status) != std::string::npos;
+        })) << s->describe();
+    }
+    // The pointer has left the top-left cell, which shows its own colours again.
+    e2e::Cell corner = s->cell(1, 1);
+    e2e::Cell plain = s->cell(2, 1);
+    EXPECT_EQ(corner.shown_foreground().rgb(), plain.shown_foreground().rgb());
+    EXPECT_EQ(corner.shown_background().rgb(), plain.shown_background().rgb());
+}
+
+TEST_F(TerminalTest, InALargerTerminalClicksLandOnTheCellsShown) {
+    auto s = start({"-skip"}, {}, 100, 32);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("[X]───") && p.find_text("∞"); }))
+        << s->describe();
+    s->wait_quiet();
+    e2e::Position x = *s->find_text("[X]");
+    int left = x.column - 3, top = x.row;  // the menu's cell (1, 1)
+    EXPECT_TRUE(s->has_text(left + 3, top + 16, status_prefix(1))) << s->describe();
+    s->click(left + 43, top + 10);  // Joystick
+    EXPECT_TRUE(s->wait_for_text(left + 44, top + 10, "∞")) << s->describe();
+    EXPECT_TRUE(s->has_text(left + 3, top + 16, status_prefix(1) + "Joystick"));
+}
+
+TEST_F(TerminalTest, ControlBytesInLevelNamesShowAsGlyphs) {
+    DataFileParts parts;
+    parts.name_lines = "Esc\x1b[2J\x1b]0;t\x01 name\r\n" + standard_name_lines().substr(std::string("Level 1\r\n").size());
+    write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
+    auto s = start({"-skip"});
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(45, 13, "∞"); })) << s->describe();
+    s->wait_quiet();
+    EXPECT_EQ(s->text(4, 4, 18), "Esc←[2J←]0;t☺ name") << s->describe();
+    EXPECT_EQ(s->row_text(1), TOP_ROW);
+}
+
+// Key bytes as the terminal sends them once the launcher has set its
+// kitty keyboard flags (1 disambiguate, 2 event types, 8 all keys as codes).
+std::string typed(const PtyScreen& s, std::string_view legacy, int code) {
+    const auto& stack = s.modes().kitty_keyboard_flags;
+    int flags = stack.empty() ? 0 : stack.back();
+    bool as_code = (flags & 8) != 0 || (code == 27 && (flags & 1) != 0);
+    if (!as_code) return std::string(legacy);
+    std::string bytes = e2e::kitty_key(code);
+    if (flags & 2) bytes += e2e::kitty_key(code, e2e::KeyEvent::release);
+    return bytes;
+}
+
+class QuitTest : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuitTest, QuitLeavesTheFarewellBannerAndRestoresTheTerminal) {
+    bool kitty = GetParam();
+    auto s = start_menu(kitty ? e2e::Replies::kitty() : e2e::Replies::none());
+    if (kitty) {
+        EXPECT_FALSE(s->modes().kitty_keyboard_flags.empty()) << "the kitty keyboard flags were not pushed";
+    }
+    s->send(typed(*s, e2e::keys::escape, 27));
+    ASSERT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+    s->send(typed(*s, "y", 'y'));
+    auto status = s->wait_exit();
+    ASSERT_TRUE(status) << s->describe();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(s->row_text(1), "QKM Brakmoor Launcher") << s->describe();
+    EXPECT_EQ(s->row_text(2), "DRX Brakmoor for id Software's DOOM");
+    for (int row = 3; row <= 25; ++row) EXPECT_EQ(s->row_text(row), "") << "row " << row;
+    EXPECT_EQ(s->cursor(), (e2e::Position{1, 3}));
+    expect_terminal_restored(*s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, QuitTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "kitty" : "legacy"; });
+
+class SignalTest : public TerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTest, SignalFromOutsideRestoresTheTerminal) {
+    auto s = start_menu(e2e::Replies::kitty());
+    s->signal(GetParam());
+    auto status = s->wait_exit();
+    ASSERT_TRUE(status) << "still running after signal " << GetParam() << "\n" << s->describe();
+    EXPECT_FALSE(status->exited && status->code == 0) << "a signal's end reported as success";
+    expect_terminal_restored(*s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
