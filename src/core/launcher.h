@@ -20,4 +20,6 @@ void restore_on_exit();
 // The main loop and the keyboard interrupt hook.
 void main_loop();
 void keyboard_hook();
+// The key table: the key actions of one scan code, added to key_actions.
+void set_key_actions(int16_t scan_code);
 extern void (*saved_keyboard_vector)();

@@ -8,8 +8,6 @@
 #include "menu/menu.h"
 #include "pc/pc.h"
 
-namespace {
-
 // Key table: set-1 make codes, so positions whatever Shift, Ctrl, Alt or the
 // lock keys say; break codes and prefixes match no row.
 void set_key_actions(int16_t scan_code) {
@@ -24,6 +22,8 @@ void set_key_actions(int16_t scan_code) {
     default: break;
     }
 }
+
+namespace {
 
 void redraw_whole_menu() {
     clear_screen();
@@ -63,16 +63,20 @@ void keyboard_hook() {
     saved_keyboard_vector();
 }
 
+// One pass: redraw when asked, take the last scan code's actions, drain one
+// character, run every control in its fixed order, then Run or quit.
 void main_loop() {
     do {
+        // redraw_menu stays set through the handlers: choose_neither reads it.
         if (redraw_menu) redraw_whole_menu();
         set_key_actions(last_scan_code);
         if (key_hit && key_waiting()) read_key();
         run_handlers();
         redraw_menu = 0;
         start_game();
+        // A Run sets redraw_menu; the quit question is then not asked.
         if (!redraw_menu) quit_launcher = confirm_quit();
         key_actions = KeyActions{};
-        pc::idle();
+        pc::idle();  // the pass is done: release the time slice
     } while (quit_launcher == 0);
 }

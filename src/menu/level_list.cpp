@@ -1,0 +1,50 @@
+// The "Warp To" list: the selected level on the red top row of an eleven-row
+// window, the ten after it below. Arrow keys pause after each step so that a
+// held key moves at a readable pace; PgUp, PgDn and clicks do not.
+#include "menu/menu.h"
+
+#include "console/console.h"
+#include "console/mouse.h"
+#include "core/state.h"
+#include "menu/menu_cells.h"
+
+namespace {
+
+constexpr int16_t ARROW_REPEAT_PAUSE_MS = 150;
+
+void draw_level_window() {
+    for (int16_t i = 0; i < LIST_ROWS; ++i) draw_level_row(i);
+}
+
+}  // namespace
+
+void draw_level_row(int16_t i) {
+    int16_t level = static_cast<int16_t>(launch_settings.warp_level + i);
+    int16_t row = static_cast<int16_t>(LIST_TOP + i);
+    set_text_colour(WHITE);
+    set_text_background(BLACK);
+    goto_cell(LIST_LEFT, row);
+    console_printf("%*s", LIST_WIDTH, "");
+    if (level > LAST_LEVEL) return;
+    // The highlight covers the name's own characters only.
+    set_text_background(i == 0 ? RED : BLACK);
+    goto_cell(LIST_LEFT, row);
+    console_printf("%s", level_name(level - 1));
+}
+
+void level_list_up() {
+    if (!cell_clicked(LIST_UP_ARROW.column, LIST_UP_ARROW.row) && !key_actions.act_up) return;
+    if (launch_settings.warp_level > 1) {
+        --launch_settings.warp_level;
+        draw_level_window();
+    }
+    if (key_actions.act_up && !key_actions.act_page_up) delay_ms(ARROW_REPEAT_PAUSE_MS);
+}
+
+void level_list_down() {
+    if (!cell_clicked(LIST_DOWN_ARROW.column, LIST_DOWN_ARROW.row) && !key_actions.act_down) return;
+    if (launch_settings.warp_level >= LAST_LEVEL) return;
+    ++launch_settings.warp_level;
+    draw_level_window();
+    if (key_actions.act_down && !key_actions.act_page_down) delay_ms(ARROW_REPEAT_PAUSE_MS);
+}
