@@ -1,0 +1,144 @@
+// The whole Run path on the headless host: R, the banner, the cleared screen,
+// the game (a stand-in script), "Press any key continue...", a key, and the
+// menu again or the end.
+#include "game_folder.h"
+
+#include "pc/keyboard_table.h"
+#include "support/fixtures.h"
+#include "support/launcher_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using headless::ScreenDump;
+
+constexpr uint64_t RUN_AT = 1000;     // the menu's opening animation is over
+constexpr uint64_t GAME_OVER = 9000;  // banner, pause and game are over
+const std::string PROMPT = "Press any key continue...";
+const std::string GAME_ARGUMENTS = "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n";
+const std::string UPDATED_CONFIG = with_lines(doom_default_config(), {{2, "sfx_volume 15 \n"},
+                                                                      {3, "music_volume 15 \n"},
+                                                                      {15, "use_mouse 0 \r\n"},
+                                                                      {19, "use_joystick 0 \r\n"}});
+
+std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
+
+// The rows of a dump that show anything, from 1.
+std::vector<int> rows_in_use(const ScreenDump& dump) {
+    std::vector<int> rows;
+    for (int r = 1; r <= 25; ++r)
+        if (!trimmed(dump.row(r)).empty()) rows.push_back(r);
+    return rows;
+}
+
+class RunPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_standard_data_file(folder.path());
+        write_file(folder.file("DEFAULT.CFG"), doom_default_config());
+        setenv(GAME_MARK_VARIABLE, "from the launcher", 1);
+    }
+    void TearDown() override { unsetenv(GAME_MARK_VARIABLE); }
+
+    std::string record(const char* name) const { return read_file(folder.file(name)); }
+
+    TempDir folder;
+};
+
+headless::Script run_and_come_back() {
+    headless::Script script;
+    script.dump(RUN_AT - 100, "menu")
+        .tap(RUN_AT, pc::PcKey::R)
+        .dump(GAME_OVER, "game-over")
+        .tap(GAME_OVER + 100, pc::PcKey::Space)
+        .dump(GAME_OVER + 2000, "menu-again");
+    return script;
+}
+
+TEST_F(RunPath, HowEverTheGameEndsThePlayerComesBackToTheMenu) {
+    for (const char* ending : {"exit 0", "exit 3", "kill -KILL $$"}) {
+        SCOPED_TRACE(ending);
+        write_stand_in_game(folder.file("doom2.exe"), folder.path(), ending);
+        LauncherRun run = run_launcher({"-skip"}, run_and_come_back(), folder.path());
+
+        ASSERT_EQ(run.program_starts.size(), 1u);
+        EXPECT_EQ(run.program_starts[0].path, folder.path() + "/doom2.exe");
+        EXPECT_EQ(run.program_starts[0].arguments,
+                  (std::vector<std::string>{"doom2.exe", "-file", "brakmoo2.wad", "-warp", "1", "-skill", "1"}));
+        EXPECT_EQ(record(GAME_ARGUMENTS_RECORD), GAME_ARGUMENTS);
+        EXPECT_EQ(record(GAME_DIRECTORY_RECORD), folder.path() + "\n");
+        EXPECT_EQ(record(GAME_MARK_RECORD), "from the launcher\n");
+        // The game found the update complete on disk.
+        EXPECT_EQ(record(GAME_CONFIG_RECORD), UPDATED_CONFIG);
+
+        // The prompt on the cleared light grey on black screen, where the game
+        // left the cursor; the pointer stays hidden.
+        const ScreenDump& after_game = run.dumps.at("game-over");
+        EXPECT_EQ(rows_in_use(after_game), std::vector<int>{1});
+        EXPECT_EQ(trimmed(after_game.row(1)), PROMPT);
+        EXPECT_EQ(after_game.foreground.substr(0, PROMPT.size()), std::string(PROMPT.size(), '7'));
+        EXPECT_EQ(after_game.background.substr(0, PROMPT.size()), std::string(PROMPT.size(), '0'));
+        EXPECT_EQ(after_game.cursor_column, static_cast<int>(PROMPT.size()) + 1);
+        EXPECT_FALSE(after_game.pointer_visible);
+
+        // After the key the menu is drawn again and waits: the launcher has not ended.
+        const ScreenDump& menu_again = run.dumps.at("menu-again");
+        EXPECT_EQ(menu_again.characters, run.dumps.at("menu").characters);
+        EXPECT_EQ(menu_again.foreground, run.dumps.at("menu").foreground);
+        EXPECT_TRUE(menu_again.pointer_visible);
+        EXPECT_EQ(menu_again.cursor_shape, 0);
+        EXPECT_EQ(run.exit_code, headless::EXIT_SCRIPT_SPENT);
+    }
+}
+
+TEST_F(RunPath, UnderRunOnceTheKeyEndsTheLauncherWithItsFarewell) {
+    write_stand_in_game(folder.file("doom2.exe"), folder.path(), "exit 5");
+    headless::Script script;
+    script.tap(RUN_AT, pc::PcKey::R).tap(GAME_OVER, pc::PcKey::Space);
+    LauncherRun run = run_launcher({"-skip", "-1"}, script, folder.path());
+
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.program_starts.size(), 1u);
+    EXPECT_EQ(trimmed(run.final_screen.row(1)), "QKM Brakmoor Launcher");
+    EXPECT_EQ(trimmed(run.final_screen.row(2)), "DRX Brakmoor for id Software's DOOM");
+    EXPECT_TRUE(run.keyboard_vector_restored);
+}
+
+TEST_F(RunPath, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
+    TempDir elsewhere;
+    write_stand_in_game(elsewhere.file("doom2.exe"), elsewhere.path());
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (elsewhere.path() + ":" + path).c_str(), 1);
+    headless::Script script;
+    script.tap(RUN_AT, pc::PcKey::R);
+    LauncherRun run = run_launcher({"-skip"}, script, folder.path());
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.program_starts.empty());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
+    EXPECT_EQ(rows_in_use(run.final_screen), std::vector<int>{1});
+    EXPECT_EQ(trimmed(run.final_screen.row(1)), "error running doom2.exe!");
+    EXPECT_TRUE(run.keyboard_vector_restored);
+    EXPECT_EQ(read_file(folder.file("DEFAULT.CFG")), UPDATED_CONFIG);
+}
+
+TEST_F(RunPath, WithoutDefaultCfgTheGameStillRunsAndTheScreenSaysWhy) {
+    std::filesystem::remove(folder.file("DEFAULT.CFG"));
+    write_stand_in_game(folder.file("doom2.exe"), folder.path());
+    LauncherRun run = run_launcher({"-skip"}, run_and_come_back(), folder.path());
+
+    EXPECT_EQ(record(GAME_ARGUMENTS_RECORD), GAME_ARGUMENTS);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("DEFAULT.CFG")));
+    const ScreenDump& after_game = run.dumps.at("game-over");
+    EXPECT_EQ(rows_in_use(after_game), (std::vector<int>{1, 2}));
+    EXPECT_EQ(trimmed(after_game.row(1)), "DEFAULT.CFG not saved: No such file or directory");
+    EXPECT_EQ(trimmed(after_game.row(2)), PROMPT);
+}
+
+}  // namespace
