@@ -36,11 +36,20 @@ LauncherRun run_menu(const headless::Script& script, const std::vector<std::stri
 
 void expect_golden(const headless::ScreenDump& dump, const std::string& name) {
     std::ifstream in(std::string(MENU_GOLDEN_DIR) + "/" + name + ".txt", std::ios::binary);
-    std::stringstream expected;
-    expected << in.rdbuf();
+    std::stringstream expected_text;
+    expected_text << in.rdbuf();
     std::string actual = dump.side_by_side();
-    EXPECT_EQ(actual, expected.str()) << "golden screen " << name;
-    if (actual != expected.str()) std::ofstream(name + ".actual.txt", std::ios::binary) << actual;
+    if (actual == expected_text.str()) return;
+    std::ofstream(name + ".actual.txt", std::ios::binary) << actual;
+    // Only the rows that differ, so that a failure reads like a diff.
+    std::istringstream expected_lines(expected_text.str()), actual_lines(actual);
+    std::string report, e, a;
+    while (std::getline(expected_lines, e), std::getline(actual_lines, a), expected_lines || actual_lines) {
+        if (e != a) report += "- " + e + "\n+ " + a + "\n";
+        e.clear();
+        a.clear();
+    }
+    ADD_FAILURE() << "golden screen " << name << " differs (rows: text|foreground|background):\n" << report;
 }
 
 namespace {
@@ -99,6 +108,29 @@ void MenuTest::start(headless::Script script) {
     set_text_colour(7);
     set_text_background(0);
     clear_screen();
+}
+
+// Back to the state the program starts in: whole-program runs fork this
+// process and must not inherit what a test left behind.
+void MenuTest::TearDown() {
+    while (key_waiting()) read_key();
+    pc::keyboard_buffer_clear();
+    pc::mouse_driver() = pc::MouseDriver{};
+    pc::set_interrupt_vector(pc::KEYBOARD_INTERRUPT, pc::bios_keyboard_handler);
+    launch_settings = LaunchSettings{};
+    key_actions = KeyActions{};
+    redraw_menu = 1;
+    quit_launcher = 0;
+    key_hit = 0;
+    last_scan_code = 0;
+    std::memset(level_names, 0, sizeof level_names);
+    set_text_colour(7);
+    set_text_background(0);
+    pc::Display& d = pc::display();
+    for (auto& row : d.text)
+        for (pc::Cell& cell : row) cell = pc::Cell{' ', pc::DEFAULT_ATTRIBUTE};
+    d.cursor_column = d.cursor_row = 0;
+    d.cursor_shape = pc::CURSOR_SHAPE_UNDERLINE;
 }
 
 void MenuTest::draw_menu() {

@@ -33,6 +33,7 @@ std::string colours(const headless::ScreenDump& dump, int column, int row);
 class MenuTest : public ::testing::Test {
 protected:
     void start(headless::Script script = {});
+    void TearDown() override;
     // The finished menu as a redraw pass leaves it before the status line.
     void draw_menu();
     // Left button down on a cell now; the script should release it.
