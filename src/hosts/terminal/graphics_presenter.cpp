@@ -1,8 +1,319 @@
-// Placeholder until graphics mode is presented: paints nothing.
+// Graphics mode on the terminal: the frame through the colour table, drawn by
+// libchafa as sixels or block symbols, or sent as a kitty image.
 #include "hosts/terminal/graphics_presenter.h"
+
+#include "pc/code_page_437.h"
+#include "pc/graphics_font.h"
+
+#include <chafa.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace terminal {
 
-std::string render_graphics(const pc::Display&, int, int, int, int, const GraphicsCaps&) { return {}; }
+namespace {
+
+constexpr int WIDTH = pc::GRAPHICS_WIDTH;
+constexpr int HEIGHT = pc::GRAPHICS_HEIGHT;
+constexpr int GRID_COLUMNS = WIDTH / 8;  // the 40 by 25 character grid
+constexpr int GRID_ROWS = HEIGHT / 8;
+// One id for our kitty image: each frame replaces it, and leaving removes it.
+constexpr int KITTY_IMAGE_ID = 4913;
+constexpr size_t KITTY_CHUNK = 4096;
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+// A 6-bit DAC level on the 8-bit scale, 63 becoming 255.
+uint8_t eight_bit(uint8_t level) { return static_cast<uint8_t>((level & 0x3F) << 2 | (level & 0x3F) >> 4); }
+
+Rgb dac_colour(const pc::Display& d, uint8_t index) {
+    return Rgb{eight_bit(d.dac[index][0]), eight_bit(d.dac[index][1]), eight_bit(d.dac[index][2])};
+}
+
+// The nearest of the xterm colours 16 to 255 (the 6 by 6 by 6 cube and the
+// greys), which unlike 0 to 15 look the same on every terminal.
+int xterm_index(Rgb c) {
+    auto cube_step = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
+    auto cube_level = [](int s) { return s == 0 ? 0 : 55 + 40 * s; };
+    int r = cube_step(c.r), g = cube_step(c.g), b = cube_step(c.b);
+    auto distance = [&](int x, int y, int z) {
+        return (c.r - x) * (c.r - x) + (c.g - y) * (c.g - y) + (c.b - z) * (c.b - z);
+    };
+    int cube_distance = distance(cube_level(r), cube_level(g), cube_level(b));
+    int average = (c.r + c.g + c.b) / 3;
+    int grey = std::clamp((average - 3) / 10, 0, 23);
+    int grey_level = 8 + 10 * grey;
+    if (distance(grey_level, grey_level, grey_level) < cube_distance) return 232 + grey;
+    return 16 + 36 * r + 6 * g + b;
+}
+
+void append_colour(std::string& out, bool foreground, Rgb c, bool true_colour) {
+    char sgr[32];
+    if (true_colour)
+        std::snprintf(sgr, sizeof sgr, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, c.r, c.g, c.b);
+    else
+        std::snprintf(sgr, sizeof sgr, "\x1b[%d;5;%dm", foreground ? 38 : 48, xterm_index(c));
+    out += sgr;
+}
+
+void move_to(std::string& out, int column, int row) {
+    char cup[24];
+    std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", row, column);
+    out += cup;
+}
+
+// Black outside the picture: erase the cells (ECH) in a black background.
+void erase_cells(std::string& out, int column, int row, int count) {
+    if (count <= 0) return;
+    move_to(out, column, row);
+    char ech[16];
+    std::snprintf(ech, sizeof ech, "\x1b[%dX", count);
+    out += "\x1b[0;40m";
+    out += ech;
+}
+
+void erase_margins(std::string& out, int left, int top, int columns, int rows, const PictureCells& p) {
+    for (int row = 0; row < rows; ++row) {
+        if (row < p.top || row >= p.top + p.rows) {
+            erase_cells(out, left, top + row, columns);
+        } else {
+            erase_cells(out, left, top + row, p.left);
+            erase_cells(out, left + p.left + p.columns, top + row, columns - p.left - p.columns);
+        }
+    }
+}
+
+std::vector<uint8_t> frame_rgb(const pc::Display& d) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+    for (int i = 0; i < WIDTH * HEIGHT; ++i) {
+        Rgb c = dac_colour(d, d.frame[i]);
+        pixels[i * 3] = c.r, pixels[i * 3 + 1] = c.g, pixels[i * 3 + 2] = c.b;
+    }
+    return pixels;
+}
+
+// A canvas is made once for a geometry and a kind of output, then reused:
+// every fade step repaints.
+struct CanvasCache {
+    ChafaCanvas* canvas = nullptr;
+    int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
+    bool sixel = false, true_colour = false, utf8 = false;
+} cache;
+
+ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps, bool sixel, int cell_width,
+                        int cell_height) {
+    bool same = cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows &&
+                cache.cell_width == cell_width && cache.cell_height == cell_height && cache.sixel == sixel &&
+                cache.true_colour == caps.true_colour && cache.utf8 == caps.utf8;
+    if (same) return cache.canvas;
+    if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, p.columns, p.rows);
+    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    if (sixel) {
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+    } else {
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        chafa_canvas_config_set_canvas_mode(
+            config, caps.true_colour ? CHAFA_CANVAS_MODE_TRUECOLOR : CHAFA_CANVAS_MODE_INDEXED_240);
+        ChafaSymbolMap* symbols = chafa_symbol_map_new();
+        // Without UTF-8 only spaces in background colours can be sent.
+        chafa_symbol_map_add_by_tags(symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
+                                                        : CHAFA_SYMBOL_TAG_SPACE);
+        chafa_canvas_config_set_symbol_map(config, symbols);
+        chafa_symbol_map_unref(symbols);
+        // The fade repaints 64 times in two seconds: a light search is plenty
+        // for a picture of 320 by 200.
+        chafa_canvas_config_set_work_factor(config, 0.2f);
+    }
+    cache = CanvasCache{chafa_canvas_new(config), p.columns, p.rows, cell_width, cell_height,
+                        sixel, caps.true_colour, caps.utf8};
+    chafa_canvas_config_unref(config);
+    return cache.canvas;
+}
+
+void draw_frame(ChafaCanvas* canvas, const pc::Display& d) {
+    std::vector<uint8_t> pixels = frame_rgb(d);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), WIDTH, HEIGHT, WIDTH * 3);
+}
+
+Rgb unpack(gint packed) {
+    return Rgb{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)};
+}
+
+// The canvas cell by cell, each row placed with a cursor move, colours sent
+// only when they change.
+void append_symbols(std::string& out, ChafaCanvas* canvas, int left, int top, const PictureCells& p,
+                    const GraphicsCaps& caps) {
+    for (int y = 0; y < p.rows; ++y) {
+        move_to(out, left + p.left, top + p.top + y);
+        gint last_fg = -2, last_bg = -2;
+        for (int x = 0; x < p.columns; ++x) {
+            gint fg = 0, bg = 0;
+            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+            fg = std::max(fg, 0);
+            bg = std::max(bg, 0);
+            char sgr[24];
+            if (fg != last_fg) {
+                if (caps.true_colour)
+                    append_colour(out, true, unpack(fg), true);
+                else
+                    out += (std::snprintf(sgr, sizeof sgr, "\x1b[38;5;%dm", fg), sgr);
+            }
+            if (bg != last_bg) {
+                if (caps.true_colour)
+                    append_colour(out, false, unpack(bg), true);
+                else
+                    out += (std::snprintf(sgr, sizeof sgr, "\x1b[48;5;%dm", bg), sgr);
+            }
+            last_fg = fg, last_bg = bg;
+            gunichar symbol = chafa_canvas_get_char_at(canvas, x, y);
+            // Only printable symbols go out; the map holds nothing else.
+            out += symbol >= 0x20 && symbol != 0x7F ? pc::utf8_of(symbol) : std::string(" ");
+        }
+    }
+}
+
+void append_sixels(std::string& out, ChafaCanvas* canvas, int left, int top, const PictureCells& p) {
+    move_to(out, left + p.left, top + p.top);
+    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    GString* image = chafa_canvas_print(canvas, info);
+    out.append(image->str, image->len);
+    g_string_free(image, TRUE);
+    chafa_term_info_unref(info);
+}
+
+std::string base64(const uint8_t* data, size_t size) {
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0) | (i + 2 < size ? data[i + 2] : 0);
+        out += DIGITS[n >> 18 & 63];
+        out += DIGITS[n >> 12 & 63];
+        out += i + 1 < size ? DIGITS[n >> 6 & 63] : '=';
+        out += i + 2 < size ? DIGITS[n & 63] : '=';
+    }
+    return out;
+}
+
+// The frame as RGB, zlib-compressed, placed over the picture's cells; the
+// terminal scales it. C=1 keeps the cursor still, q=2 keeps the terminal
+// from answering into our input. Without a font the prompt is text, and the
+// image goes under it.
+void append_kitty_image(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
+                        bool under_text) {
+    std::vector<uint8_t> rgb = frame_rgb(d);
+    uLongf packed_size = compressBound(rgb.size());
+    std::vector<uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, rgb.data(), rgb.size(), 1) != Z_OK) return;
+    std::string payload = base64(packed.data(), packed_size);
+    move_to(out, left + p.left, top + p.top);
+    char head[128];
+    std::snprintf(head, sizeof head, "a=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=%d,p=1,C=1,q=2%s", WIDTH, HEIGHT, p.columns,
+                  p.rows, KITTY_IMAGE_ID, under_text ? ",z=-1" : "");
+    for (size_t at = 0; at < payload.size(); at += KITTY_CHUNK) {
+        bool last = at + KITTY_CHUNK >= payload.size();
+        out += "\x1b_G";
+        if (at == 0) out += std::string(head) + ",";
+        out += last ? "m=0;" : "m=1;";
+        out.append(payload, at, KITTY_CHUNK);
+        out += "\x1b\\";
+    }
+}
+
+// Runs of text, each shown where its glyphs lie: the cells under the
+// run cleared to the frame's background colour, the text centred in them.
+void append_text_cells(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
+                       const GraphicsCaps& caps) {
+    Rgb background = dac_colour(d, 0);
+    for (int row = 0; row < GRID_ROWS; ++row) {
+        for (int column = 0; column < GRID_COLUMNS;) {
+            auto blank = [&](int c) { return d.text[row][c].character == ' ' || d.text[row][c].character == 0; };
+            if (blank(column)) { ++column; continue; }
+            int end = column;
+            // Words of one line stay together: a single blank does not end the run.
+            while (end < GRID_COLUMNS && (!blank(end) || (end + 1 < GRID_COLUMNS && !blank(end + 1)))) ++end;
+            int first_x = column * p.columns / GRID_COLUMNS, end_x = std::max(end * p.columns / GRID_COLUMNS, first_x + 1);
+            int first_y = row * p.rows / GRID_ROWS, end_y = std::max((row + 1) * p.rows / GRID_ROWS, first_y + 1);
+            int length = std::min(end - column, p.columns - first_x);
+            int start_x = first_x + std::max(0, (end_x - first_x - length) / 2);
+            for (int y = first_y; y < end_y && y < p.rows; ++y) {
+                move_to(out, left + p.left + first_x, top + p.top + y);
+                append_colour(out, false, background, caps.true_colour);
+                out += std::string(static_cast<size_t>(end_x - first_x), ' ');
+            }
+            move_to(out, left + p.left + start_x, top + p.top + (first_y + end_y - 1) / 2);
+            for (int c = column; c < column + length && start_x + (c - column) < p.columns; ++c) {
+                append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.true_colour);
+                out += caps.utf8 ? pc::cp437_to_utf8(d.text[row][c].character)
+                                 : std::string(1, d.text[row][c].character < 0x7F && d.text[row][c].character >= 0x20
+                                                      ? static_cast<char>(d.text[row][c].character)
+                                                      : '?');
+            }
+            column = end;
+        }
+    }
+}
+
+}  // namespace
+
+PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool pixel_image) {
+    if (pixel_image && rows > 1) --rows;
+    double cell_shape = caps.cell_width_px > 0 && caps.cell_height_px > 0
+                            ? static_cast<double>(caps.cell_height_px) / caps.cell_width_px
+                            : 2.0;
+    PictureCells p;
+    // In cell widths: the block is columns wide and rows * cell_shape high.
+    if (columns * 3.0 / 4.0 <= rows * cell_shape) {
+        p.columns = columns;
+        p.rows = static_cast<int>(std::lround(columns * 3.0 / 4.0 / cell_shape));
+    } else {
+        p.rows = rows;
+        p.columns = static_cast<int>(std::lround(rows * cell_shape * 4.0 / 3.0));
+    }
+    p.columns = std::clamp(p.columns, 1, std::max(columns, 1));
+    p.rows = std::clamp(p.rows, 1, std::max(rows, 1));
+    p.left = (columns - p.columns) / 2;
+    p.top = (rows - p.rows) / 2;
+    return p;
+}
+
+std::string render_graphics(const pc::Display& display, int left, int top, int columns, int rows,
+                            const GraphicsCaps& caps) {
+    if (columns < 1 || rows < 1) return {};
+    bool pixel_image = caps.kitty_images || caps.sixel;
+    PictureCells p = fit_picture(columns, rows, caps, pixel_image);
+    std::string out;
+    erase_margins(out, left, top, columns, rows, p);
+    int cell_width = caps.cell_width_px > 0 ? caps.cell_width_px : 10;
+    int cell_height = caps.cell_height_px > 0 ? caps.cell_height_px : 20;
+    if (caps.kitty_images) {
+        append_kitty_image(out, display, left, top, p, !pc::graphics_font().loaded);
+    } else {
+        ChafaCanvas* canvas = canvas_for(p, caps, caps.sixel, cell_width, cell_height);
+        draw_frame(canvas, display);
+        if (caps.sixel)
+            append_sixels(out, canvas, left, top, p);
+        else
+            append_symbols(out, canvas, left, top, p, caps);
+    }
+    if (!pixel_image || !pc::graphics_font().loaded) append_text_cells(out, display, left, top, p, caps);
+    out += "\x1b[0m";
+    return out;
+}
+
+std::string clear_graphics(const GraphicsCaps& caps) {
+    if (!caps.kitty_images) return {};
+    char command[64];
+    std::snprintf(command, sizeof command, "\x1b_Ga=d,d=I,i=%d,q=2\x1b\\", KITTY_IMAGE_ID);
+    return command;
+}
 
 }  // namespace terminal

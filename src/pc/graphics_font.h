@@ -1,0 +1,34 @@
+// The 8 by 8 font of graphics-mode character output, as the video BIOS has it
+// in ROM. Ours is a Linux console font (PSF 1 or 2, gzip'd or not) read at
+// run time, its glyphs put in code page 437 order through the font's
+// Unicode table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+struct GraphicsFont {
+    bool loaded = false;
+    // Row bytes of each code page 437 character, top row first, bit 7 the
+    // leftmost pixel; all zero where the font has no such glyph.
+    uint8_t glyphs[256][8] = {};
+};
+
+// The font in use: loaded from FONT_DIRECTORY at the first call, unless
+// load_graphics_font was called before.
+const GraphicsFont& graphics_font();
+
+// Where the font is looked for.
+constexpr const char* FONT_DIRECTORY = "/usr/share/consolefonts";
+
+// Load the best 8 by 8 font of `directory` (the one that covers the most of
+// code page 437). Returns whether one was found; without one, characters in
+// graphics mode are kept only as text cells (see draw_graphics_character).
+bool load_graphics_font(const std::string& directory);
+
+// Read one font file into `font`; false when it is not an 8 by 8 PSF font.
+bool read_psf_font(const std::string& path, GraphicsFont& font, int& glyphs_covered);
+
+}  // namespace pc

@@ -1,0 +1,231 @@
+// The terminal's graphics presenter: where the picture goes, what a real
+// terminal emulator (libvterm) shows of its symbols, and the kitty image.
+#include "hosts/terminal/graphics_presenter.h"
+#include "pc/graphics_font.h"
+
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using terminal::GraphicsCaps;
+using terminal::PictureCells;
+
+struct FitCase {
+    int columns, rows;
+    int cell_width_px, cell_height_px;
+    bool pixel_image;
+    PictureCells expected;
+};
+
+TEST(GraphicsPresenter, PictureKeepsTheScreensShapeCentredInItsBlock) {
+    const FitCase cases[] = {
+        {80, 25, 0, 0, false, {6, 0, 67, 25}},     // limited by the height; cells twice as tall as wide
+        {80, 25, 10, 20, false, {6, 0, 67, 25}},   // the same, told
+        {80, 60, 0, 0, false, {0, 15, 80, 30}},    // limited by the width
+        {80, 25, 9, 18, true, {8, 0, 64, 24}},     // a pixel image keeps the last row free
+        {100, 30, 10, 10, false, {30, 0, 40, 30}}, // square cells
+        {1, 1, 0, 0, true, {0, 0, 1, 1}},
+    };
+    for (const FitCase& c : cases) {
+        GraphicsCaps caps;
+        caps.cell_width_px = c.cell_width_px;
+        caps.cell_height_px = c.cell_height_px;
+        PictureCells p = terminal::fit_picture(c.columns, c.rows, caps, c.pixel_image);
+        EXPECT_EQ((std::array{p.left, p.top, p.columns, p.rows}),
+                  (std::array{c.expected.left, c.expected.top, c.expected.columns, c.expected.rows}))
+            << c.columns << "x" << c.rows;
+    }
+}
+
+// A terminal emulator that is fed the bytes.
+class Screen {
+public:
+    Screen(int columns, int rows) : vt_(vterm_new(rows, columns), vterm_free) {
+        vterm_set_utf8(vt_.get(), 1);
+        screen_ = vterm_obtain_screen(vt_.get());
+        vterm_screen_reset(screen_, 1);
+    }
+    void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int column, int row) const {  // from 1
+        VTermScreenCell c;
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+        return c;
+    }
+    std::string text(int column, int row) const {
+        VTermScreenCell c = cell(column, row);
+        if (c.chars[0] == 0) return " ";
+        char utf8[8] = {};
+        uint32_t u = c.chars[0];
+        if (u < 0x80) utf8[0] = static_cast<char>(u);
+        else if (u < 0x800) utf8[0] = static_cast<char>(0xC0 | u >> 6), utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
+        else utf8[0] = static_cast<char>(0xE0 | u >> 12), utf8[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+             utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
+        return utf8;
+    }
+    // The column (from 1) where `wanted` (ASCII) begins in the row, or 0.
+    int find_text(int row, int columns, const std::string& wanted) const {
+        for (int c = 1; c + static_cast<int>(wanted.size()) - 1 <= columns; ++c) {
+            int i = 0;
+            while (i < static_cast<int>(wanted.size()) && text(c + i, row) == std::string(1, wanted[i])) ++i;
+            if (i == static_cast<int>(wanted.size())) return c;
+        }
+        return 0;
+    }
+    // The colour a player sees over most of the cell: the background of a
+    // blank, the foreground of a full block.
+    uint32_t shown_rgb(int column, int row) const {
+        VTermScreenCell c = cell(column, row);
+        bool solid = c.chars[0] == 0x2588;
+        VTermColor colour = solid ? c.fg : c.bg;
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
+    }
+    uint32_t foreground_rgb(int column, int row) const {
+        VTermColor colour = cell(column, row).fg;
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
+    }
+
+private:
+    std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+    VTermScreen* screen_;
+};
+
+// Left half red, right half blue, a grey palette entry 0 under it all.
+std::unique_ptr<pc::Display> halves_display() {
+    auto d = std::make_unique<pc::Display>();
+    std::memset(d->dac, 0, sizeof d->dac);
+    d->dac[1][0] = 63;
+    d->dac[2][2] = 63;
+    d->dac[15][0] = d->dac[15][1] = d->dac[15][2] = 63;
+    d->video_mode = pc::VIDEO_MODE_GRAPHICS;
+    for (auto& row : d->text)
+        for (auto& cell : row) cell = pc::Cell{' ', 0};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) d->frame[y * 320 + x] = x < 160 ? 1 : 2;
+    return d;
+}
+
+bool sends_only_its_own_controls(const std::string& bytes) {
+    for (unsigned char b : bytes)
+        if ((b < 0x20 && b != 0x1B) || b == 0x7F) return false;
+    return true;
+}
+
+TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
+    auto d = halves_display();
+    for (bool true_colour : {true, false}) {
+        GraphicsCaps caps;
+        caps.true_colour = true_colour;
+        Screen screen(80, 25);
+        screen.feed("\x1b[47m\x1b[2J");  // whatever was there before
+        std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+        screen.feed(bytes);
+        EXPECT_TRUE(sends_only_its_own_controls(bytes));
+        EXPECT_TRUE(bytes.ends_with("\x1b[0m"));
+        for (int row : {1, 12, 25}) {
+            EXPECT_EQ(screen.shown_rgb(10, row), 0xFF0000u) << "row " << row << ", true colour " << true_colour;
+            EXPECT_EQ(screen.shown_rgb(70, row), 0x0000FFu) << "row " << row;
+            // Outside the picture (columns 7 to 73): black.
+            EXPECT_EQ(screen.shown_rgb(6, row), 0x000000u);
+            EXPECT_EQ(screen.shown_rgb(74, row), 0x000000u);
+            EXPECT_EQ(screen.text(3, row), " ");
+        }
+    }
+}
+
+TEST(GraphicsPresenter, TextOfTheGraphicsScreenIsShownAsTextAtItsPlace) {
+    auto d = halves_display();
+    const char* prompt = "Press A Key...";
+    for (int c = 0; prompt[c]; ++c) d->text[23][11 + c] = pc::Cell{static_cast<uint8_t>(prompt[c]), 15};
+    // Bytes of data that are controls show as their glyphs.
+    d->text[0][0] = pc::Cell{0x1B, 15};
+    d->text[0][1] = pc::Cell{0x07, 15};
+    GraphicsCaps caps;
+    caps.true_colour = true;
+    std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+    EXPECT_TRUE(sends_only_its_own_controls(bytes));
+    Screen screen(80, 25);
+    screen.feed(bytes);
+    int at = screen.find_text(24, 80, prompt);
+    ASSERT_NE(at, 0) << [&] { std::string r; for (int c = 1; c <= 80; ++c) r += screen.text(c, 24); return r; }();
+    // Grid columns 11 to 24 lie over terminal columns 25 to 47 of the picture.
+    EXPECT_GE(at, 25);
+    EXPECT_LE(at + 14, 48);
+    EXPECT_EQ(screen.foreground_rgb(at, 24), 0xFFFFFFu);
+    EXPECT_EQ(screen.text(7, 1), "\u2190");
+    EXPECT_EQ(screen.text(8, 1), "\u2022");
+}
+
+std::string base64_decode(const std::string& text) {
+    static const std::string DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        size_t v = DIGITS.find(c);
+        if (v == std::string::npos) continue;
+        bits = bits << 6 | static_cast<uint32_t>(v);
+        if ((count += 6) >= 8) out += static_cast<char>(bits >> (count -= 8));
+    }
+    return out;
+}
+
+TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrameAndIsReplacedThenRemoved) {
+    auto d = halves_display();
+    d->frame[0] = 15;
+    GraphicsCaps caps;
+    caps.kitty_images = true;
+    caps.cell_width_px = 10;
+    caps.cell_height_px = 20;
+    std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+    EXPECT_TRUE(sends_only_its_own_controls(bytes));
+    size_t first = bytes.find("\x1b_G");
+    ASSERT_NE(first, std::string::npos);
+    std::string head = bytes.substr(first, bytes.find(';', first) - first);
+    for (const char* key : {"a=T", "f=24", "o=z", "s=320", "v=200", "c=64", "r=24", "C=1", "q=2"})
+        EXPECT_NE(head.find(std::string(key) + ","), std::string::npos) << key << " in " << head;
+    std::string payload;
+    for (size_t at = first; (at = bytes.find("\x1b_G", at)) != std::string::npos;) {
+        size_t data = bytes.find(';', at) + 1, end = bytes.find("\x1b\\", data);
+        payload += bytes.substr(data, end - data);
+        at = end;
+    }
+    std::string packed = base64_decode(payload);
+    std::vector<uint8_t> rgb(320 * 200 * 3);
+    uLongf size = rgb.size();
+    ASSERT_EQ(uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+    ASSERT_EQ(size, rgb.size());
+    EXPECT_EQ((std::array{rgb[0], rgb[1], rgb[2]}), (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ((std::array{rgb[3], rgb[4], rgb[5]}), (std::array<uint8_t, 3>{255, 0, 0}));
+    size_t right = (199 * 320 + 319) * 3;
+    EXPECT_EQ((std::array{rgb[right], rgb[right + 1], rgb[right + 2]}), (std::array<uint8_t, 3>{0, 0, 255}));
+    std::string removal = terminal::clear_graphics(caps);
+    EXPECT_NE(removal.find("a=d"), std::string::npos);
+    EXPECT_NE(removal.find("i=" + head.substr(head.find("i=") + 2, head.find(',', head.find("i=")) - head.find("i=") - 2)),
+              std::string::npos);
+    EXPECT_EQ(terminal::clear_graphics(GraphicsCaps{}), "");
+}
+
+TEST(GraphicsPresenter, SixelImageLeavesTheLastRowFree) {
+    auto d = halves_display();
+    GraphicsCaps caps;
+    caps.sixel = true;
+    caps.cell_width_px = 10;
+    caps.cell_height_px = 20;
+    std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+    size_t start = bytes.find("\x1bP");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NE(bytes.find('q', start), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b\\", start), std::string::npos);
+    // The image is placed at the top left of its 64 by 24 cells.
+    EXPECT_NE(bytes.substr(0, start).rfind("\x1b[1;9H"), std::string::npos);
+}
+
+}  // namespace
