@@ -18,6 +18,7 @@ namespace {
 using headless::ScreenDump;
 
 constexpr uint64_t RUN_AT = 1000;     // the menu's opening animation is over
+constexpr uint64_t IN_PAUSE = 3000;   // banner typed (1340 ms), game not yet started
 constexpr uint64_t GAME_OVER = 9000;  // banner, pause and game are over
 const std::string PROMPT = "Press any key continue...";
 const std::string GAME_ARGUMENTS = "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n";
@@ -54,6 +55,7 @@ headless::Script run_and_come_back() {
     headless::Script script;
     script.dump(RUN_AT - 100, "menu")
         .tap(RUN_AT, pc::PcKey::R)
+        .dump(IN_PAUSE, "banner")
         .dump(GAME_OVER, "game-over")
         .tap(GAME_OVER + 100, pc::PcKey::Space)
         .dump(GAME_OVER + 2000, "menu-again");
@@ -76,6 +78,13 @@ TEST_F(RunPath, HowEverTheGameEndsThePlayerComesBackToTheMenu) {
         // The game found the update complete on disk.
         EXPECT_EQ(record(GAME_CONFIG_RECORD), UPDATED_CONFIG);
 
+        // The banner alone in the pause before the game, in yellow.
+        const ScreenDump& banner = run.dumps.at("banner");
+        EXPECT_LT(banner.at_ms, run.program_starts[0].at_ms);
+        EXPECT_EQ(rows_in_use(banner), std::vector<int>{13});
+        EXPECT_EQ(trimmed(banner.row(13)), std::string(28, ' ') + "Running Brakmoor......");
+        EXPECT_EQ(banner.foreground.substr(12 * 81 + 28, 22), std::string(22, 'E'));
+
         // The prompt on the cleared light grey on black screen, where the game
         // left the cursor; the pointer stays hidden.
         const ScreenDump& after_game = run.dumps.at("game-over");
@@ -88,11 +97,37 @@ TEST_F(RunPath, HowEverTheGameEndsThePlayerComesBackToTheMenu) {
 
         // After the key the menu is drawn again and waits: the launcher has not ended.
         const ScreenDump& menu_again = run.dumps.at("menu-again");
+        EXPECT_FALSE(rows_in_use(run.dumps.at("menu")).empty());
         EXPECT_EQ(menu_again.characters, run.dumps.at("menu").characters);
         EXPECT_EQ(menu_again.foreground, run.dumps.at("menu").foreground);
         EXPECT_TRUE(menu_again.pointer_visible);
         EXPECT_EQ(menu_again.cursor_shape, 0);
         EXPECT_EQ(run.exit_code, headless::EXIT_SCRIPT_SPENT);
+    }
+}
+
+// Only the three cells of "Run" answer a click; a click and R in the same
+// pass run the game once.
+TEST_F(RunPath, RunCellsAndTheKeyStartOneGame) {
+    write_stand_in_game(folder.file("doom2.exe"), folder.path());
+    const struct {
+        const char* name;
+        int click_column;  // 0: none
+        bool key;
+        size_t starts;
+    } cases[] = {
+        {"click on [", 70, false, 0}, {"click on R", 71, false, 1}, {"click on n", 73, false, 1},
+        {"click on ]", 74, false, 0}, {"click and R together", 72, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Script script;
+        script.mouse(RUN_AT, c.click_column, 24, 1);
+        if (c.key) script.tap(RUN_AT, pc::PcKey::R);
+        script.mouse(RUN_AT + 100, c.click_column, 24, 0).tap(GAME_OVER, pc::PcKey::Space);
+        LauncherRun run = run_launcher({"-skip", "-1"}, script, folder.path());
+        EXPECT_EQ(run.program_starts.size(), c.starts);
+        EXPECT_EQ(run.exit_code, c.starts == 1 ? 0 : headless::EXIT_SCRIPT_SPENT);
     }
 }
 
