@@ -1,0 +1,133 @@
+#include "commands.h"
+
+#include "data_file.h"
+#include "indexed_png.h"
+#include "output_file.h"
+
+#include "core/state.h"
+#include "data/launcher_data.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int refuse(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) std::fprintf(stderr, "brk2lnch-dat: %s\n", problem.c_str());
+    std::fprintf(stderr, "brk2lnch-dat: nothing written\n");
+    return EXIT_REFUSED;
+}
+
+std::vector<std::string> read_names(const std::string& path, std::vector<std::string>& names) {
+    std::string problem;
+    std::string text = read_whole_file(path, problem);
+    if (!problem.empty()) return {problem};
+    return parse_names(text, path, names);
+}
+
+std::vector<std::string> read_picture(const std::string& path, IndexedPicture& picture) {
+    std::string problem;
+    std::string png = read_whole_file(path, problem);
+    if (!problem.empty()) return {problem};
+    std::vector<std::string> problems;
+    problem = decode_indexed_png(png, picture);
+    if (!problem.empty()) problems.push_back(path + ": " + problem);
+    if (picture.width > 0 && (picture.width != PICTURE_WIDTH || picture.height != PICTURE_HEIGHT))
+        problems.push_back(path + " is " + std::to_string(picture.width) + " by " + std::to_string(picture.height) +
+                           " pixels; the title picture is " + std::to_string(PICTURE_WIDTH) + " by " +
+                           std::to_string(PICTURE_HEIGHT));
+    return problems;
+}
+
+// Reads a data file as the launcher does. Fills the launcher's objects on
+// success; otherwise `problem` says why not.
+bool read_as_launcher(const std::string& path, std::string& problem) {
+    std::string bytes = read_whole_file(path, problem);
+    if (!problem.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        problem = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool accepted = read_launcher_data(file);
+    std::fclose(file);
+    if (accepted) return true;
+    std::string reason = refusal_reason(bytes);
+    problem = path + ": the launcher refuses it (\"Invalid DAT file!\"): " +
+              (reason.empty() ? std::string("its reader stopped early") : reason);
+    return false;
+}
+
+void release_picture() {
+    delete[] title_picture;
+    title_picture = nullptr;
+}
+
+std::string make_directory(const std::string& directory) {
+    struct stat info;
+    if (stat(directory.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? "" : directory + " exists and is not a directory";
+    if (mkdir(directory.c_str(), 0777) != 0) return "cannot make " + directory + ": " + std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
+int pack_command(const std::string& names_path, const std::string& picture_path, const std::string& output_path) {
+    LauncherData data;
+    IndexedPicture picture;
+    std::vector<std::string> problems = read_names(names_path, data.names);
+    std::vector<std::string> picture_problems = read_picture(picture_path, picture);
+    problems.insert(problems.end(), picture_problems.begin(), picture_problems.end());
+    if (!problems.empty()) return refuse(problems);
+    data.palette = picture.palette;
+    data.pixels = picture.pixels;
+    std::string problem = write_file_whole(output_path, encode_data_file(data));
+    if (!problem.empty()) return refuse({problem});
+    std::printf("wrote %s: %d level names, a %d by %d picture, %d palette colours\n", output_path.c_str(), NAME_COUNT,
+                PICTURE_WIDTH, PICTURE_HEIGHT, picture.palette_size);
+    return EXIT_DONE;
+}
+
+int unpack_command(const std::string& data_path, const std::string& directory) {
+    std::string problem;
+    if (!read_as_launcher(data_path, problem)) return refuse({problem});
+    LauncherData data = data_from_launcher();
+    release_picture();
+    IndexedPicture picture;
+    picture.width = PICTURE_WIDTH;
+    picture.height = PICTURE_HEIGHT;
+    picture.palette = data.palette;
+    picture.palette_size = 256;
+    picture.pixels = data.pixels;
+    std::string png = encode_indexed_png(picture);
+    if (png.empty()) return refuse({"cannot encode the picture as PNG"});
+    problem = make_directory(directory);
+    if (problem.empty()) problem = write_file_whole(directory + "/names.txt", names_text(data.names));
+    if (problem.empty()) problem = write_file_whole(directory + "/title.png", png);
+    if (!problem.empty()) return refuse({problem});
+    std::printf("wrote %s/names.txt and %s/title.png\n", directory.c_str(), directory.c_str());
+    return EXIT_DONE;
+}
+
+int check_command(const std::string& data_path) {
+    std::string problem;
+    if (!read_as_launcher(data_path, problem)) {
+        std::printf("%s\n", problem.c_str());
+        return EXIT_REFUSED;
+    }
+    std::printf("%s: the launcher accepts it.\n", data_path.c_str());
+    for (int slot = 0; slot < NAME_COUNT; ++slot) {
+        std::printf("%2d  %s\n", slot + 1, cp437_text(slot_name(slot)).c_str());
+        std::string note = slot_note(slot);
+        if (!note.empty()) std::printf("    note: level %d %s\n", slot + 1, note.c_str());
+    }
+    std::printf("title picture: %d by %d pixels from a picture block of %u bytes, 256 palette colours\n",
+                PICTURE_WIDTH, PICTURE_HEIGHT, static_cast<unsigned>(title_picture_size));
+    release_picture();
+    return EXIT_DONE;
+}

@@ -1,0 +1,13 @@
+// The commands of brk2lnch-dat. Each prints its own messages and returns the
+// exit code.
+#pragma once
+
+#include <string>
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;  // nothing was written
+constexpr int EXIT_MISUSE = 2;
+
+int pack_command(const std::string& names_path, const std::string& picture_path, const std::string& output_path);
+int unpack_command(const std::string& data_path, const std::string& directory);
+int check_command(const std::string& data_path);
