@@ -129,7 +129,6 @@ struct PtyScreen::Emulator {
             nullptr, nullptr, nullptr, &Emulator::set_property, nullptr, nullptr, nullptr, nullptr};
         vterm_screen_set_callbacks(screen, &callbacks, this);
         vterm_screen_enable_altscreen(screen, 1);
-        vterm_screen_reset(screen, 1);
         VTermColor foreground = rgb_colour(VGA_RGB[7]);
         VTermColor background = rgb_colour(VGA_RGB[0]);
         vterm_state_set_default_colors(state, &foreground, &background);
@@ -137,6 +136,7 @@ struct PtyScreen::Emulator {
             VTermColor colour = rgb_colour(VGA_RGB[ANSI_TO_VGA[i]]);
             vterm_state_set_palette_color(state, i, &colour);
         }
+        vterm_screen_reset(screen, 1);
     }
     ~Emulator() { vterm_free(vterm); }
 

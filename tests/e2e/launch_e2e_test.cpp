@@ -1,0 +1,108 @@
+// The Run path of the shipped launcher in a real terminal emulator: R, the
+// banner, a stand-in doom2.exe that gets the terminal as a program expects
+// it, the prompt, a key, and the menu again, the end under "-1", or the error.
+#include "e2e/pty_screen.h"
+#include "launch/game_folder.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using e2e::PtyScreen;
+using namespace std::chrono_literals;
+
+const std::string PROMPT = "Press any key continue...";
+const char* GAME_TERMINAL_RECORD = "game-terminal.txt";
+
+// The last things a full redraw pass writes: the Neither marker and the status line.
+bool menu_ready(const PtyScreen& s) { return s.has_text(4, 17, "Warp to level: 1") && s.has_text(45, 13, "∞"); }
+
+class LaunchE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_standard_data_file(dir.path());
+        write_file(dir.file("DEFAULT.CFG"), doom_default_config());
+    }
+
+    std::unique_ptr<PtyScreen> start_menu(std::vector<std::string> arguments,
+                                          std::map<std::string, std::string> environment = {}) {
+        e2e::Launch launch;
+        launch.arguments = std::move(arguments);
+        launch.directory = dir.path();
+        launch.environment = std::move(environment);
+        auto s = std::make_unique<PtyScreen>(launch);
+        EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
+        EXPECT_TRUE(s->wait_quiet());
+        return s;
+    }
+
+    // R, the banner, the game and the prompt on the cleared screen.
+    void run_game(PtyScreen& s) {
+        s.send("r");
+        ASSERT_TRUE(s.wait_for_text(29, 13, "Running Brakmoor......")) << s.describe();
+        ASSERT_TRUE(s.wait_for_text(1, 1, PROMPT, 10000ms)) << s.describe();
+        for (int row = 2; row <= 25; ++row) EXPECT_EQ(s.row_text(row), "") << s.describe();
+        EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
+    }
+
+    static void expect_terminal_restored(const PtyScreen& s) {
+        EXPECT_TRUE(s.modes().cursor_visible) << s.describe();
+        EXPECT_EQ(s.modes().mouse_reporting, 0) << s.describe();
+        e2e::LineDiscipline d = s.line_discipline();
+        EXPECT_TRUE(d.canonical && d.echo && d.signals) << "raw mode left behind";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(LaunchE2e, TheGameGetsAPlainTerminalAndThePlayerComesBackToTheMenu) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                        "stty -a > '" + dir.file(GAME_TERMINAL_RECORD) + "'\nexit 3");
+    auto s = start_menu({"-skip"}, {{GAME_MARK_VARIABLE, "through the terminal"}});
+    run_game(*s);
+    EXPECT_EQ(read_file(dir.file(GAME_MARK_RECORD)), "through the terminal\n");
+    std::string terminal = read_file(dir.file(GAME_TERMINAL_RECORD));
+    EXPECT_NE(terminal.find("icanon"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("-icanon"), std::string::npos) << "the game got a raw terminal\n" << terminal;
+    EXPECT_EQ(terminal.find("-echo "), std::string::npos) << terminal;
+
+    s->send(" ");
+    EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+}
+
+TEST_F(LaunchE2e, UnderRunOnceTheKeyAfterTheGameEndsTheLauncher) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(), "kill -KILL $$");
+    auto s = start_menu({"-skip", "-1"});
+    run_game(*s);
+    s->send(" ");
+    auto status = s->wait_exit();
+    ASSERT_TRUE(status) << s->describe();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(s->row_text(1), "QKM Brakmoor Launcher") << s->describe();
+    expect_terminal_restored(*s);
+}
+
+TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
+    TempDir elsewhere;
+    write_stand_in_game(elsewhere.file("doom2.exe"), elsewhere.path());
+    const char* path = std::getenv("PATH");
+    auto s = start_menu({"-skip"}, {{"PATH", elsewhere.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
+    s->send("r");
+    auto status = s->wait_exit(10000ms);
+    ASSERT_TRUE(status) << s->describe();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(s->row_text(1), "error running doom2.exe!") << s->describe();
+    expect_terminal_restored(*s);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
+    EXPECT_NE(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
+}
+
+}  // namespace
