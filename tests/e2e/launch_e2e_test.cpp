@@ -45,8 +45,13 @@ protected:
     void run_game(PtyScreen& s) {
         s.send("r");
         ASSERT_TRUE(s.wait_for_text(29, 13, "Running Brakmoor......")) << s.describe();
-        ASSERT_TRUE(s.wait_for_text(1, 1, PROMPT, 10000ms)) << s.describe();
-        for (int row = 2; row <= 25; ++row) EXPECT_EQ(s.row_text(row), "") << s.describe();
+        // Where the game left the cursor; this game writes nothing, so on a
+        // screen cleared of the banner.
+        ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
+            << s.describe();
+        int prompt_row = s.find_text(PROMPT)->row;
+        for (int row = 1; row <= 25; ++row)
+            if (row != prompt_row) EXPECT_EQ(s.row_text(row), "") << s.describe();
         EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
     }
 
