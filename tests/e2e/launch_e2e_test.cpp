@@ -50,8 +50,9 @@ protected:
         ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
             << s.describe();
         int prompt_row = s.find_text(PROMPT)->row;
-        for (int row = 1; row <= 25; ++row)
+        for (int row = 1; row <= 25; ++row) {
             if (row != prompt_row) EXPECT_EQ(s.row_text(row), "") << s.describe();
+        }
         EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
     }
 
