@@ -51,7 +51,8 @@ protected:
             << s.describe();
         int prompt_row = s.find_text(PROMPT)->row;
         for (int row = 1; row <= 25; ++row) {
-            if (row != prompt_row) EXPECT_EQ(s.row_text(row), "") << s.describe();
+            if (row == prompt_row) continue;
+            EXPECT_EQ(s.row_text(row), "") << s.describe();
         }
         EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
     }
