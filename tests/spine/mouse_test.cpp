@@ -81,8 +81,10 @@ TEST(RequireMouse, WithoutADriverTheMenuStaysWithTheMessageAndExitCodeIsOne) {
     options.mouse_installed = false;
     LauncherRun run = run_launcher({"-skip"}, {}, dir.path(), options);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.final_screen.characters.find("Mouse not detected"), std::string::npos);
-    EXPECT_EQ(run.final_screen.characters.find("QKM Brakmoor Launcher"), std::string::npos);
+    // Written where the drawing left the cursor, after "R - Run", over the menu.
+    EXPECT_NE(run.final_screen.row(22).find("R - Run" "Mouse not "), std::string::npos) << run.final_screen.row(22);
+    EXPECT_EQ(run.final_screen.row(23).substr(0, 8), "detected");
+    EXPECT_NE(run.final_screen.row(1).find("Brakmoor 2"), std::string::npos);  // no farewell banner
     EXPECT_TRUE(run.keyboard_vector_restored);
     EXPECT_EQ(run.final_screen.cursor_shape, pc::CURSOR_SHAPE_UNDERLINE);
 }
