@@ -61,27 +61,28 @@ bool next_utf8(const std::string& text, size_t& at, char32_t& codepoint) {
     return true;
 }
 
-// One line of the names file into code page 437; "" or the problem.
+// One line of the names file into code page 437; "" or the problem, which
+// begins with ", column N" when it lies at one character.
 std::string convert_name(const std::string& line, std::string& name) {
     name.clear();
     int column = 1;
     for (size_t at = 0; at < line.size(); ++column) {
         char32_t codepoint = 0;
-        if (!next_utf8(line, at, codepoint)) return format("column %d: not UTF-8 text", column);
+        if (!next_utf8(line, at, codepoint)) return format(", column %d: not UTF-8 text", column);
         if (codepoint < 0x20 || codepoint == 0x7F)
-            return format("column %d: control character U+%04X; a name holds printable characters only", column,
+            return format(", column %d: control character U+%04X; a name holds printable characters only", column,
                           static_cast<unsigned>(codepoint));
         auto found = cp437_bytes().find(codepoint);
         if (found == cp437_bytes().end())
-            return format("column %d: '%s' (U+%04X) is not in code page 437", column, pc::utf8_of(codepoint).c_str(),
+            return format(", column %d: '%s' (U+%04X) is not in code page 437", column, pc::utf8_of(codepoint).c_str(),
                           static_cast<unsigned>(codepoint));
         if (console_control(found->second))
-            return format("column %d: '%s' is code %d of code page 437, which the menu takes as a control", column,
+            return format(", column %d: '%s' is code %d of code page 437, which the menu takes as a control", column,
                           pc::utf8_of(codepoint).c_str(), found->second);
         name += static_cast<char>(found->second);
     }
     if (name.size() > NAME_MAX_CHARACTERS)
-        return format("%zu characters, at most %d fit in a slot", name.size(), NAME_MAX_CHARACTERS);
+        return format(": %zu characters, at most %d fit in a slot", name.size(), NAME_MAX_CHARACTERS);
     return "";
 }
 
@@ -100,7 +101,7 @@ std::vector<std::string> parse_names(const std::string& text, const std::string&
         std::string name;
         std::string problem = convert_name(line, name);
         if (!problem.empty())
-            problems.push_back(format("%s line %zu: ", source.c_str(), names.size() + 1) + problem);
+            problems.push_back(format("%s line %zu", source.c_str(), names.size() + 1) + problem);
         names.push_back(name);
         at = end + 1;
     }
@@ -163,8 +164,8 @@ std::string slot_name(int slot) {
 
 std::string slot_note(int slot) {
     std::string line = slot_line(slot);
-    if (line.size() == LEVEL_SLOT_SIZE) return "fills its slot with no room for its zero: the menu shows the next name behind it";
     if (!line.empty() && line.back() != '\n') return "has no line end: a longer line was cut here and goes on in the next slot";
+    if (line.size() == LEVEL_SLOT_SIZE) return "fills its slot with no room for its zero: the menu shows the next name behind it";
     return "";
 }
 
