@@ -6,6 +6,8 @@
 #include "pc/pc.h"
 #include "support/fixtures.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,14 +26,19 @@ const char* const FIXTURE_NAMES[31] = {
     "Never Shown",
 };
 
-LauncherRun run_menu(const headless::Script& script, const std::vector<std::string>& more) {
+LauncherRun run_menu(const headless::Script& script, bool with_game) {
     TempDir dir;
     DataFileParts parts;
     for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
     write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
-    std::vector<std::string> arguments = {"-skip"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return run_launcher(arguments, script, dir.path());
+    if (with_game) {
+        write_file(dir.file("doom2.exe"), "#!/bin/sh\nexit 0\n");
+        std::string config;
+        for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + "\t\t0\r\n";
+        write_file(dir.file("DEFAULT.CFG"), config);
+        chmod(dir.file("doom2.exe").c_str(), 0755);
+    }
+    return run_launcher({"-skip"}, script, dir.path());
 }
 
 void expect_golden(const headless::ScreenDump& dump, const std::string& name) {

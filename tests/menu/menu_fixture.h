@@ -14,9 +14,10 @@
 // The fixture's names of levels 1 to 31; neighbours differ in length.
 extern const char* const FIXTURE_NAMES[31];
 
-// Runs the launcher with "-skip" (and `more` arguments) in a fresh folder
-// holding a data file with the fixture's names.
-LauncherRun run_menu(const headless::Script& script, const std::vector<std::string>& more = {});
+// Runs the launcher with "-skip" in a fresh folder holding a data file with
+// the fixture's names and, with `with_game`, a doom2.exe that ends at once
+// and a DEFAULT.CFG for it. Dump names must not hold blanks.
+LauncherRun run_menu(const headless::Script& script, bool with_game = false);
 
 // The golden screen `name` (golden/<name>.txt), as ScreenDump::side_by_side
 // gives it. On a mismatch the actual screen is left as <name>.actual.txt in
