@@ -166,6 +166,25 @@ TEST(PassOrder, APassThatRanTheGameNeverTestsTheCloseBox) {
     EXPECT_EQ(glyphs(run.dumps.at("after"), 17, 4, 19), "Warp to level: 1");
 }
 
+// Esc held through a declined question asks again in the very pass of the
+// redraw; the curtain reaches row 17 late, so the status line of that pass
+// shows: the device is already back to Neither.
+TEST(PassOrder, TheRedrawPassResetsTheDeviceBeforeTheStatusLine) {
+    LauncherRun run = run_menu(headless::Script()
+                                   .click(1000, 45, 11)  // joystick
+                                   .tap(1100, PcKey::Esc)
+                                   .type(1700, "n")
+                                   .press(1800, PcKey::Esc)
+                                   .dump(3000, "redraw_pass_curtain")
+                                   .release(4000, PcKey::Esc)
+                                   .type(5000, "y"));
+    EXPECT_EQ(run.exit_code, 0);
+    const headless::ScreenDump& curtain = run.dumps.at("redraw_pass_curtain");
+    ASSERT_EQ(glyphs(curtain, 1, 1, 10), "          ");
+    EXPECT_EQ(glyphs(curtain, 17, 4, 39), "Warp to level: 1   Control:  Neither");
+    EXPECT_EQ(glyphs(curtain, 11, 44, 45), "  ");
+}
+
 // The sliders run before the difficulty entry (which takes their white on
 // blue), and the status line before the question (black under the curtain).
 TEST(PassOrder, TheControlsRunInTheirFixedOrder) {
