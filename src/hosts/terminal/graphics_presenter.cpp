@@ -103,14 +103,14 @@ std::vector<uint8_t> frame_rgb(const pc::Display& d) {
 struct CanvasCache {
     ChafaCanvas* canvas = nullptr;
     int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
-    bool sixel = false, true_colour = false, utf8 = false;
+    bool sixel = false, utf8 = false;
 } cache;
 
 ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps, bool sixel, int cell_width,
                         int cell_height) {
     bool same = cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows &&
                 cache.cell_width == cell_width && cache.cell_height == cell_height && cache.sixel == sixel &&
-                cache.true_colour == caps.true_colour && cache.utf8 == caps.utf8;
+                cache.utf8 == caps.utf8;
     if (same) return cache.canvas;
     if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -120,20 +120,18 @@ ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps, bool si
         chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     } else {
         chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-        chafa_canvas_config_set_canvas_mode(
-            config, caps.true_colour ? CHAFA_CANVAS_MODE_TRUECOLOR : CHAFA_CANVAS_MODE_INDEXED_240);
+        // Colours are chosen in full; the output maps them to 256 if need be.
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
         // Without UTF-8 only spaces in background colours can be sent.
         chafa_symbol_map_add_by_tags(symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
                                                         : CHAFA_SYMBOL_TAG_SPACE);
         chafa_canvas_config_set_symbol_map(config, symbols);
         chafa_symbol_map_unref(symbols);
-        // The fade repaints 64 times in two seconds: a light search is plenty
-        // for a picture of 320 by 200.
         chafa_canvas_config_set_work_factor(config, 0.2f);
     }
     cache = CanvasCache{chafa_canvas_new(config), p.columns, p.rows, cell_width, cell_height,
-                        sixel, caps.true_colour, caps.utf8};
+                        sixel, caps.utf8};
     chafa_canvas_config_unref(config);
     return cache.canvas;
 }
@@ -147,35 +145,111 @@ Rgb unpack(gint packed) {
     return Rgb{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)};
 }
 
-// The canvas cell by cell, each row placed with a cursor move, colours sent
-// only when they change.
-void append_symbols(std::string& out, ChafaCanvas* canvas, int left, int top, const PictureCells& p,
-                    const GraphicsCaps& caps) {
-    for (int y = 0; y < p.rows; ++y) {
-        move_to(out, left + p.left, top + p.top + y);
-        gint last_fg = -2, last_bg = -2;
+int squared_distance(Rgb a, Rgb b) {
+    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+// Choosing symbols is libchafa's costly part, and a fade changes only the
+// colour table: so symbols are chosen again only when the frame's pixels or
+// the geometry change, and every SYMBOL_CHOICE_EVERY repaints; in between
+// each cell keeps its symbol and which of its pixels make its foreground,
+// and only the colours are taken anew from the colour table.
+constexpr int SYMBOL_CHOICE_EVERY = 8;
+
+struct SymbolCells {
+    std::vector<uint8_t> frame;  // the pixels the symbols were chosen for
+    int columns = 0, rows = 0;
+    int repaints = 0;
+    std::vector<gunichar> symbols;       // per cell, row by row
+    std::vector<uint8_t> in_foreground;  // per frame pixel
+    std::vector<uint32_t> cell_of;       // per frame pixel
+} symbol_cells;
+
+int cell_of_pixel(int x, int y, int columns, int rows) {
+    return (y * rows / HEIGHT) * columns + x * columns / WIDTH;
+}
+
+void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsCaps& caps) {
+    ChafaCanvas* canvas = canvas_for(p, caps, false, 8, 16);
+    draw_frame(canvas, d);
+    SymbolCells& s = symbol_cells;
+    s.frame.assign(d.frame, d.frame + WIDTH * HEIGHT);
+    s.columns = p.columns, s.rows = p.rows, s.repaints = 0;
+    s.symbols.resize(static_cast<size_t>(p.columns) * p.rows);
+    std::vector<Rgb> fg(s.symbols.size()), bg(s.symbols.size());
+    for (int y = 0; y < p.rows; ++y)
         for (int x = 0; x < p.columns; ++x) {
-            gint fg = 0, bg = 0;
-            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-            fg = std::max(fg, 0);
-            bg = std::max(bg, 0);
-            char sgr[24];
-            if (fg != last_fg) {
-                if (caps.true_colour)
-                    append_colour(out, true, unpack(fg), true);
-                else
-                    out += (std::snprintf(sgr, sizeof sgr, "\x1b[38;5;%dm", fg), sgr);
-            }
-            if (bg != last_bg) {
-                if (caps.true_colour)
-                    append_colour(out, false, unpack(bg), true);
-                else
-                    out += (std::snprintf(sgr, sizeof sgr, "\x1b[48;5;%dm", bg), sgr);
-            }
-            last_fg = fg, last_bg = bg;
+            size_t cell = static_cast<size_t>(y) * p.columns + x;
+            gint f = 0, b = 0;
+            chafa_canvas_get_raw_colors_at(canvas, x, y, &f, &b);
+            fg[cell] = unpack(std::max(f, 0)), bg[cell] = unpack(std::max(b, 0));
             gunichar symbol = chafa_canvas_get_char_at(canvas, x, y);
             // Only printable symbols go out; the map holds nothing else.
-            out += symbol >= 0x20 && symbol != 0x7F ? pc::utf8_of(symbol) : std::string(" ");
+            s.symbols[cell] = symbol >= 0x20 && symbol != 0x7F ? symbol : U' ';
+        }
+    s.in_foreground.resize(WIDTH * HEIGHT);
+    s.cell_of.resize(WIDTH * HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            int cell = cell_of_pixel(x, y, p.columns, p.rows);
+            s.cell_of[y * WIDTH + x] = static_cast<uint32_t>(cell);
+            Rgb c = dac_colour(d, d.frame[y * WIDTH + x]);
+            s.in_foreground[y * WIDTH + x] = squared_distance(c, fg[cell]) < squared_distance(c, bg[cell]);
+        }
+}
+
+// The present colours of each cell's foreground and background pixels.
+void colour_cells(const pc::Display& d, std::vector<Rgb>& fg, std::vector<Rgb>& bg) {
+    const SymbolCells& s = symbol_cells;
+    struct Sum {
+        int r = 0, g = 0, b = 0, n = 0;
+        Rgb mean(const Sum& other) const {
+            const Sum& u = n > 0 ? *this : other;
+            if (u.n == 0) return {};
+            return Rgb{static_cast<uint8_t>(u.r / u.n), static_cast<uint8_t>(u.g / u.n), static_cast<uint8_t>(u.b / u.n)};
+        }
+    };
+    Rgb palette[256];
+    for (int e = 0; e < 256; ++e) palette[e] = dac_colour(d, static_cast<uint8_t>(e));
+    std::vector<Sum> fg_sum(s.symbols.size()), bg_sum(s.symbols.size());
+    for (int i = 0; i < WIDTH * HEIGHT; ++i) {
+        Rgb c = palette[d.frame[i]];
+        Sum& sum = (s.in_foreground[i] ? fg_sum : bg_sum)[s.cell_of[i]];
+        sum.r += c.r, sum.g += c.g, sum.b += c.b, ++sum.n;
+    }
+    fg.resize(s.symbols.size());
+    bg.resize(s.symbols.size());
+    for (size_t cell = 0; cell < s.symbols.size(); ++cell) {
+        fg[cell] = fg_sum[cell].mean(bg_sum[cell]);
+        bg[cell] = bg_sum[cell].mean(fg_sum[cell]);
+    }
+}
+
+bool same_colour(Rgb a, Rgb b, bool true_colour) {
+    if (true_colour) return a.r == b.r && a.g == b.g && a.b == b.b;
+    return xterm_index(a) == xterm_index(b);
+}
+
+// The cells row by row, each row placed with a cursor move, colours sent
+// only when they change.
+void append_symbols(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
+                    const GraphicsCaps& caps) {
+    SymbolCells& s = symbol_cells;
+    bool fresh = s.columns == p.columns && s.rows == p.rows && s.repaints < SYMBOL_CHOICE_EVERY &&
+                 std::equal(s.frame.begin(), s.frame.end(), d.frame) && s.frame.size() == WIDTH * HEIGHT;
+    if (!fresh) choose_symbols(d, p, caps);
+    ++s.repaints;
+    std::vector<Rgb> fg, bg;
+    colour_cells(d, fg, bg);
+    for (int y = 0; y < p.rows; ++y) {
+        move_to(out, left + p.left, top + p.top + y);
+        for (int x = 0; x < p.columns; ++x) {
+            size_t cell = static_cast<size_t>(y) * p.columns + x;
+            if (x == 0 || !same_colour(fg[cell], fg[cell - 1], caps.true_colour))
+                append_colour(out, true, fg[cell], caps.true_colour);
+            if (x == 0 || !same_colour(bg[cell], bg[cell - 1], caps.true_colour))
+                append_colour(out, false, bg[cell], caps.true_colour);
+            out += pc::utf8_of(s.symbols[cell]);
         }
     }
 }
@@ -296,13 +370,12 @@ std::string render_graphics(const pc::Display& display, int left, int top, int c
     int cell_height = caps.cell_height_px > 0 ? caps.cell_height_px : 20;
     if (caps.kitty_images) {
         append_kitty_image(out, display, left, top, p, !pc::graphics_font().loaded);
-    } else {
-        ChafaCanvas* canvas = canvas_for(p, caps, caps.sixel, cell_width, cell_height);
+    } else if (caps.sixel) {
+        ChafaCanvas* canvas = canvas_for(p, caps, true, cell_width, cell_height);
         draw_frame(canvas, display);
-        if (caps.sixel)
-            append_sixels(out, canvas, left, top, p);
-        else
-            append_symbols(out, canvas, left, top, p, caps);
+        append_sixels(out, canvas, left, top, p);
+    } else {
+        append_symbols(out, display, left, top, p, caps);
     }
     if (!pixel_image || !pc::graphics_font().loaded) append_text_cells(out, display, left, top, p, caps);
     out += "\x1b[0m";
