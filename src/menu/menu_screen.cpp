@@ -62,7 +62,7 @@ void draw_list_box_side(int16_t row, const char* scroll_bar_cell) {
     console_printf("\xB3%s\xB3", scroll_bar_cell);
 }
 
-void draw_level_list() {
+void draw_list_box() {
     set_text_colour(WHITE);
     goto_cell(3, 3);
     console_printf("\xDA\xC4>Warp To<");
@@ -78,6 +78,10 @@ void draw_level_list() {
     console_printf("\xC0");
     write_run('\xC4', LIST_WIDTH);
     console_printf("\xC1\xC4\xD9");
+}
+
+// The window blanked at once, then the names one by one.
+void fill_level_list() {
     set_text_background(BLACK);
     for (int16_t i = 0; i < LIST_ROWS; ++i) {
         goto_cell(LIST_LEFT, static_cast<int16_t>(LIST_TOP + i));
@@ -111,9 +115,8 @@ void draw_settings_box() {
 }
 
 // The controls show what launch_settings hold, so that a redraw after a game
-// or a declined quit agrees with the status line. The device boxes start
-// empty: choose_neither marks Neither and resets the device in this pass.
-void draw_settings() {
+// or a declined quit agrees with the status line.
+void draw_sliders_and_enemy_boxes() {
     set_text_colour(WHITE);
     set_text_background(BLUE);
     write_at(41, 4, "Sound Volume");
@@ -135,6 +138,11 @@ void draw_settings() {
         set_text_background(BLUE);
         write_at(ENEMY_BOX_COLUMN + 1, option.row, option.label);
     }
+}
+
+// The device boxes start empty: choose_neither marks Neither and resets the
+// device in the same pass.
+void draw_difficulty_and_devices() {
     write_at(57, 13, "Difficulty:");
     set_text_background(BLACK);
     goto_cell(DIFFICULTY_DIGIT.column, DIFFICULTY_DIGIT.row);
@@ -169,9 +177,11 @@ void draw_key_help() {
 void draw_menu_screen() {
     clear_screen();
     draw_outer_frame();
-    draw_level_list();
+    draw_list_box();
+    fill_level_list();
     draw_settings_box();
-    draw_settings();
+    draw_sliders_and_enemy_boxes();
+    draw_difficulty_and_devices();
     draw_key_help();
     set_text_colour(WHITE);
 }
