@@ -13,16 +13,16 @@
 #include <sstream>
 
 const char* const FIXTURE_NAMES[31] = {
-    "Gatehouse",          "The Sunken Cloister", "Ash",
-    "Mill of Broken Teeth", "Lantern Row",        "Under the Reservoir",
-    "Kiln",               "The Long Causeway to Nowhere", "Orchard",
-    "Chapel of Grey Salt", "Vaults",             "Tannery at Dusk",
-    "Bell",               "Flooded Switchyard",  "Crow Market",
-    "The Ossuary Stairs", "Lime Pits",           "Weir",
-    "Counting House of Saint Oda", "Rookery",    "The Drowned Gallery",
-    "Moat",               "Furnace Seven",       "Hollow Aqueduct",
-    "Spire",              "Cistern of Echoes",   "Pale Road",
-    "Hanging Orchard", "Keep",   "Brakmoor Heart",
+    "Gatehouse", "The Sunken Cloister", "Ash",
+    "Mill of Broken Teeth", "Lantern Row", "Under the Reservoir",
+    "Kiln", "The Long Causeway to Nowhere", "Orchard",
+    "Chapel of Grey Salt", "Vaults", "Tannery at Dusk",
+    "Bell", "Flooded Switchyard", "Crow Market",
+    "The Ossuary Stairs", "Lime Pits", "Weir",
+    "Counting House of Saint Oda", "Rookery", "The Drowned Gallery",
+    "Moat", "Furnace Seven", "Hollow Aqueduct",
+    "Spire", "Cistern of Echoes", "Pale Road",
+    "Hanging Orchard", "Keep", "Brakmoor Heart",
     "Never Shown",
 };
 
