@@ -1,0 +1,460 @@
+// The terminal's input bytes as keys, mouse reports and answers. Like a
+// table-driven parser: each piece answers "done" (an event, or bytes dropped
+// whole) or "need more"; a lone ESC becomes the Esc key only after a timeout.
+#include "hosts/terminal/input_decoder.h"
+
+#include <cstdio>
+
+namespace terminal {
+
+using pc::Modifiers;
+using pc::PcKey;
+
+namespace {
+
+constexpr char ESC = 0x1B;
+// Longest sequence or string worth waiting for; anything longer is garbage.
+constexpr size_t MAX_SEQUENCE = 256;
+constexpr size_t MAX_STRING = 4096;
+
+InputEvent key_event(PcKey key, Modifiers modifiers, KeyAction action = KeyAction::Press) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Key;
+    event.key = key;
+    event.modifiers = modifiers;
+    event.action = action;
+    return event;
+}
+
+void add_key(std::vector<InputEvent>& events, PcKey key, Modifiers modifiers, KeyAction action = KeyAction::Press) {
+    if (key != PcKey::None) events.push_back(key_event(key, modifiers, action));
+}
+
+// The xterm and kitty modifier parameter: 1 + bits.
+Modifiers modifiers_of(int parameter) {
+    int bits = parameter > 0 ? parameter - 1 : 0;
+    Modifiers modifiers;
+    modifiers.shift = (bits & 1) != 0;
+    modifiers.alt = (bits & 2) != 0;
+    modifiers.ctrl = (bits & 4) != 0;
+    return modifiers;
+}
+
+KeyAction action_of(int event_type) {
+    switch (event_type) {
+    case 2: return KeyAction::Repeat;
+    case 3: return KeyAction::Release;
+    default: return KeyAction::Press;
+    }
+}
+
+// A character as the key that types it on the US layout; None when no key does.
+PcKey character_key(char32_t character, Modifiers& modifiers) {
+    PcKey key = PcKey::None;
+    Modifiers typed;
+    if (!pc::key_for_character(character, key, typed)) return PcKey::None;
+    modifiers.shift = modifiers.shift || typed.shift;
+    modifiers.ctrl = modifiers.ctrl || typed.ctrl;
+    return key;
+}
+
+// C0 controls and DEL as the keys that send them in a terminal.
+PcKey control_key(uint8_t byte, Modifiers& modifiers) {
+    switch (byte) {
+    case 0x0D: return PcKey::Enter;
+    case 0x09: return PcKey::Tab;
+    case 0x7F: case 0x08: return PcKey::Backspace;
+    case 0x1B: return PcKey::Esc;
+    default: break;
+    }
+    modifiers.ctrl = true;
+    switch (byte) {
+    case 0x00: return PcKey::Space;
+    case 0x0A: return PcKey::J;
+    case 0x1C: return PcKey::Backslash;
+    case 0x1D: return PcKey::RightBracket;
+    case 0x1E: return PcKey::Digit6;
+    case 0x1F: return PcKey::Minus;
+    default: break;
+    }
+    Modifiers ignored;
+    return character_key(static_cast<char32_t>('a' + byte - 1), ignored);
+}
+
+// CSI n ~ (and the rxvt and Linux console variants).
+PcKey tilde_key(int number) {
+    switch (number) {
+    case 1: case 7: return PcKey::Home;
+    case 2: return PcKey::Insert;
+    case 3: return PcKey::Delete;
+    case 4: case 8: return PcKey::End;
+    case 5: return PcKey::PageUp;
+    case 6: return PcKey::PageDown;
+    case 11: return PcKey::F1;
+    case 12: return PcKey::F2;
+    case 13: return PcKey::F3;
+    case 14: return PcKey::F4;
+    case 15: return PcKey::F5;
+    case 17: return PcKey::F6;
+    case 18: return PcKey::F7;
+    case 19: return PcKey::F8;
+    case 20: return PcKey::F9;
+    case 21: return PcKey::F10;
+    case 23: return PcKey::F11;
+    case 24: return PcKey::F12;
+    default: return PcKey::None;
+    }
+}
+
+// CSI 1 ; m X and SS3 X.
+PcKey letter_key(char final) {
+    switch (final) {
+    case 'A': return PcKey::Up;
+    case 'B': return PcKey::Down;
+    case 'C': return PcKey::Right;
+    case 'D': return PcKey::Left;
+    case 'F': return PcKey::End;
+    case 'H': return PcKey::Home;
+    case 'P': return PcKey::F1;
+    case 'Q': return PcKey::F2;
+    case 'R': return PcKey::F3;
+    case 'S': return PcKey::F4;
+    case 'M': return PcKey::Enter;  // keypad Enter in application mode
+    default: return PcKey::None;
+    }
+}
+
+// The kitty protocol's key numbers: Unicode for text keys, the private use
+// area for the rest. Keypad keys land on the main keys that do the same.
+PcKey kitty_key(int code, Modifiers& modifiers) {
+    switch (code) {
+    case 27: return PcKey::Esc;
+    case 13: case 57414: return PcKey::Enter;
+    case 9: return PcKey::Tab;
+    case 127: case 8: return PcKey::Backspace;
+    case 57358: return PcKey::CapsLock;
+    case 57359: return PcKey::ScrollLock;
+    case 57360: return PcKey::NumLock;
+    case 57417: return PcKey::Left;
+    case 57418: return PcKey::Right;
+    case 57419: return PcKey::Up;
+    case 57420: return PcKey::Down;
+    case 57421: return PcKey::PageUp;
+    case 57422: return PcKey::PageDown;
+    case 57423: return PcKey::Home;
+    case 57424: return PcKey::End;
+    case 57425: return PcKey::Insert;
+    case 57426: return PcKey::Delete;
+    case 57441: return PcKey::LeftShift;
+    case 57442: return PcKey::LeftCtrl;
+    case 57443: return PcKey::LeftAlt;
+    case 57447: return PcKey::RightShift;
+    case 57448: return PcKey::RightCtrl;
+    case 57449: return PcKey::RightAlt;
+    default: break;
+    }
+    static constexpr char KEYPAD_TEXT[] = "0123456789./*-+\r=,";  // 57399 to 57416
+    if (code >= 57399 && code <= 57416) return character_key(static_cast<unsigned char>(KEYPAD_TEXT[code - 57399]), modifiers);
+    if (code >= 32 && code < 127) return character_key(static_cast<char32_t>(code), modifiers);
+    return PcKey::None;
+}
+
+// The numeric fields of a CSI sequence: fields split by ';', sub-fields by
+// ':'; an empty one is absent.
+struct Parameters {
+    std::vector<std::vector<int>> fields;
+
+    explicit Parameters(std::string_view text) {
+        fields.emplace_back(1, -1);
+        for (char c : text) {
+            int& value = fields.back().back();
+            if (c >= '0' && c <= '9') {
+                value = value < 0 ? c - '0' : (value > 100000 ? value : value * 10 + (c - '0'));
+            } else if (c == ';') {
+                fields.emplace_back(1, -1);
+            } else if (c == ':') {
+                fields.back().push_back(-1);
+            }
+        }
+    }
+    int get(size_t field, size_t sub = 0, int absent = -1) const {
+        if (field >= fields.size() || sub >= fields[field].size() || fields[field][sub] < 0) return absent;
+        return fields[field][sub];
+    }
+};
+
+// SGR (1006) and X10 mouse buttons: low bits 0 left, 1 middle, 2 right, 3
+// none; 32 motion; 64 wheel.
+void add_mouse(std::vector<InputEvent>& events, int code, int column, int row, bool release) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Mouse;
+    event.column = column;
+    event.row = row;
+    int low = code & 3;
+    if (code & 128) return;  // buttons 8 to 11
+    if (code & 64) {
+        if (low > 1) return;  // horizontal wheel
+        event.mouse = low == 0 ? MouseAction::WheelUp : MouseAction::WheelDown;
+        events.push_back(event);
+        return;
+    }
+    static constexpr int PC_BUTTON[] = {0, 2, 1, -1};
+    event.button = PC_BUTTON[low];
+    if (release || (low == 3 && !(code & 32))) {
+        event.mouse = MouseAction::Release;
+    } else {
+        event.mouse = (code & 32) ? MouseAction::Motion : MouseAction::Press;
+    }
+    events.push_back(event);
+}
+
+}  // namespace
+
+void InputDecoder::feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& events) {
+    if (bytes.empty()) return;
+    pending_.append(bytes);
+    last_byte_ms_ = now_ms;
+    size_t start = 0;
+    while (start < pending_.size()) {
+        size_t used = 0;
+        if (parse_one(std::string_view(pending_).substr(start), used, events) == Step::NeedMore) break;
+        start += used;
+    }
+    pending_.erase(0, start);
+}
+
+std::optional<uint64_t> InputDecoder::deadline() const {
+    if (pending_.empty()) return std::nullopt;
+    return last_byte_ms_ + ESCAPE_TIMEOUT_MS;
+}
+
+void InputDecoder::expire(uint64_t now_ms, std::vector<InputEvent>& events) {
+    if (pending_.empty() || now_ms < last_byte_ms_ + ESCAPE_TIMEOUT_MS) return;
+    if (pending_ == "\x1b") add_key(events, PcKey::Esc, {});
+    pending_.clear();
+}
+
+InputDecoder::Step InputDecoder::parse_one(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
+    uint8_t byte = static_cast<uint8_t>(bytes[0]);
+    if (byte == ESC) return parse_escape(bytes, used, events);
+    used = 1;
+    Modifiers modifiers;
+    if (byte < 0x20 || byte == 0x7F) {
+        PcKey key = control_key(byte, modifiers);
+        add_key(events, key, modifiers);
+        return Step::Done;
+    }
+    if (byte < 0x80) {
+        add_key(events, character_key(byte, modifiers), modifiers);
+        return Step::Done;
+    }
+    // UTF-8: the whole character, or the lead byte dropped when it is broken.
+    size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0) return Step::Done;
+    char32_t character = byte & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size()) return Step::NeedMore;
+        uint8_t next = static_cast<uint8_t>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return Step::Done;
+        character = (character << 6) | (next & 0x3F);
+    }
+    used = length;
+    add_key(events, character_key(character, modifiers), modifiers);
+    return Step::Done;
+}
+
+InputDecoder::Step InputDecoder::parse_escape(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
+    if (bytes.size() < 2) return Step::NeedMore;
+    uint8_t next = static_cast<uint8_t>(bytes[1]);
+    Modifiers alt;
+    alt.alt = true;
+    switch (next) {
+    case '[':
+        return parse_csi(bytes, used, events);
+    case 'O': {  // SS3: keypad and F1 to F4; some terminals put modifiers in
+        size_t i = 2;
+        while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+        if (i >= bytes.size()) return Step::NeedMore;
+        used = i;
+        if (bytes[i] < 0x40 || bytes[i] > 0x7E) return Step::Done;  // malformed: dropped
+        used = i + 1;
+        Parameters parameters(bytes.substr(2, i - 2));
+        add_key(events, letter_key(bytes[i]), modifiers_of(parameters.get(parameters.fields.size() - 1, 0, 1)));
+        return Step::Done;
+    }
+    case 'P': case ']': case '_': {  // DCS, OSC, APC: strings up to ST (or BEL)
+        for (size_t i = 2; i < bytes.size(); ++i) {
+            if (bytes[i] == 0x07 || bytes[i] == ESC) {
+                if (bytes[i] == ESC && i + 1 >= bytes.size()) return Step::NeedMore;
+                bool terminated = bytes[i] == 0x07 || bytes[i + 1] == '\\';
+                used = terminated ? i + (bytes[i] == 0x07 ? 1 : 2) : i;
+                std::string_view content = bytes.substr(2, i - 2);
+                if (terminated && next == '_' && !content.empty() && content[0] == 'G') {
+                    InputEvent answer;
+                    answer.kind = InputEvent::Kind::KittyGraphicsAnswer;
+                    answer.ok = content.find(";OK") != std::string_view::npos;
+                    events.push_back(answer);
+                }
+                return Step::Done;
+            }
+        }
+        if (bytes.size() > MAX_STRING) {
+            used = bytes.size();
+            return Step::Done;
+        }
+        return Step::NeedMore;
+    }
+    case ESC:  // the first ESC was the key; the second starts afresh
+        used = 1;
+        add_key(events, PcKey::Esc, {});
+        return Step::Done;
+    default:
+        break;
+    }
+    // Meta sends ESC before the key.
+    used = 2;
+    if (next < 0x20 || next == 0x7F) {
+        add_key(events, control_key(next, alt), alt);
+    } else if (next < 0x80) {
+        add_key(events, character_key(next, alt), alt);
+    } else {
+        used = 1;
+        add_key(events, PcKey::Esc, {});
+    }
+    return Step::Done;
+}
+
+InputDecoder::Step InputDecoder::parse_csi(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
+    if (bytes.size() < 3) return Step::NeedMore;
+    if (bytes[2] == '[') {  // Linux console F1 to F5: CSI [ A to E
+        if (bytes.size() < 4) return Step::NeedMore;
+        used = 4;
+        if (bytes[3] >= 'A' && bytes[3] <= 'E') add_key(events, tilde_key(11 + (bytes[3] - 'A')), {});
+        return Step::Done;
+    }
+    if (bytes[2] == 'M') {  // X10 mouse: three raw bytes follow
+        if (bytes.size() < 6) return Step::NeedMore;
+        used = 6;
+        auto raw = [&](size_t i) { return static_cast<uint8_t>(bytes[i]) - 32; };
+        add_mouse(events, raw(3), raw(4), raw(5), false);
+        return Step::Done;
+    }
+    for (size_t i = 2; i < bytes.size(); ++i) {
+        uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        if (byte >= 0x20 && byte <= 0x3F) continue;
+        used = i;
+        if (byte < 0x40 || byte > 0x7E) return Step::Done;  // broken off: dropped, the byte parsed afresh
+        used = i + 1;
+        interpret_csi(bytes.substr(2, i - 1), events);
+        return Step::Done;
+    }
+    if (bytes.size() > MAX_SEQUENCE) {
+        used = bytes.size();
+        return Step::Done;
+    }
+    return Step::NeedMore;
+}
+
+// body: everything after CSI, the final byte included.
+void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>& events) {
+    char final = body.back();
+    char prefix = (body[0] >= '<' && body[0] <= '?') ? body[0] : 0;
+    Parameters parameters(body.substr(prefix ? 1 : 0, body.size() - (prefix ? 2 : 1)));
+    if (prefix == '<' && (final == 'M' || final == 'm')) {
+        add_mouse(events, parameters.get(0, 0, 0), parameters.get(1, 0, 1), parameters.get(2, 0, 1), final == 'm');
+        return;
+    }
+    if (prefix == '?' && (final == 'c' || final == 'u')) {
+        InputEvent answer;
+        answer.kind = final == 'c' ? InputEvent::Kind::DeviceAttributes : InputEvent::Kind::KittyKeyboardFlags;
+        for (const auto& field : parameters.fields) answer.values.push_back(field[0] < 0 ? 0 : field[0]);
+        events.push_back(answer);
+        return;
+    }
+    bool cursor_report = final == 'R' && parameters.fields.size() == 2 && (prefix == '?' || (prefix == 0 && expect_cursor_report_));
+    if (cursor_report) {
+        InputEvent answer;
+        answer.kind = InputEvent::Kind::CursorReport;
+        answer.row = parameters.get(0, 0, 1);
+        answer.column = parameters.get(1, 0, 1);
+        expect_cursor_report_ = false;
+        events.push_back(answer);
+        return;
+    }
+    if (prefix != 0) return;
+    Modifiers modifiers = modifiers_of(parameters.get(1, 0, 1));
+    KeyAction action = action_of(parameters.get(1, 1, 1));
+    switch (final) {
+    case '~':
+        add_key(events, tilde_key(parameters.get(0, 0, 0)), modifiers, action);
+        return;
+    case 'Z':
+        modifiers.shift = true;
+        add_key(events, PcKey::Tab, modifiers, action);
+        return;
+    case 'u': {
+        // The key's position: the base layout key when the terminal gives one.
+        int code = parameters.get(0, 2, parameters.get(0, 0, 0));
+        int state = parameters.get(1, 0, 1) - 1;
+        PcKey key = kitty_key(code, modifiers);
+        bool caps_lock = state > 0 && (state & 64) != 0;
+        if (caps_lock && code >= 'a' && code <= 'z') modifiers.shift = !modifiers.shift;
+        add_key(events, key, modifiers, action);
+        return;
+    }
+    default:
+        if (final == 'M') return;  // not a key; X10 mouse is taken earlier
+        add_key(events, letter_key(final), modifiers, action);
+        return;
+    }
+}
+
+namespace {
+
+const char* const KEY_NAMES[] = {
+    "None", "Esc", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "`", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "Backspace",
+    "Tab", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]", "\\",
+    "CapsLock", "A", "S", "D", "F", "G", "H", "J", "K", "L", ";", "'", "Enter",
+    "LeftShift", "Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "RightShift",
+    "LeftCtrl", "LeftAlt", "Space", "RightAlt", "RightCtrl",
+    "Insert", "Delete", "Home", "End", "PgUp", "PgDn", "Up", "Down", "Left", "Right",
+    "NumLock", "ScrollLock",
+};
+static_assert(sizeof KEY_NAMES / sizeof KEY_NAMES[0] == static_cast<int>(PcKey::Count), "one name per key");
+
+}  // namespace
+
+std::string describe(const InputEvent& event) {
+    char text[96];
+    switch (event.kind) {
+    case InputEvent::Kind::Key: {
+        static const char* const ACTIONS[] = {"press", "repeat", "release"};
+        std::string out = std::string(ACTIONS[static_cast<int>(event.action)]) + " " + KEY_NAMES[static_cast<int>(event.key)];
+        if (event.modifiers.shift) out += " shift";
+        if (event.modifiers.ctrl) out += " ctrl";
+        if (event.modifiers.alt) out += " alt";
+        return out;
+    }
+    case InputEvent::Kind::Mouse: {
+        static const char* const ACTIONS[] = {"press", "release", "motion", "wheel up", "wheel down"};
+        std::snprintf(text, sizeof text, "mouse %s %d at %d,%d", ACTIONS[static_cast<int>(event.mouse)], event.button,
+                      event.column, event.row);
+        return text;
+    }
+    case InputEvent::Kind::CursorReport:
+        std::snprintf(text, sizeof text, "cursor at %d,%d", event.column, event.row);
+        return text;
+    case InputEvent::Kind::DeviceAttributes:
+    case InputEvent::Kind::KittyKeyboardFlags: {
+        std::string out = event.kind == InputEvent::Kind::DeviceAttributes ? "device attributes" : "kitty flags";
+        for (size_t i = 0; i < event.values.size(); ++i) out += (i == 0 ? " " : ";") + std::to_string(event.values[i]);
+        return out;
+    }
+    case InputEvent::Kind::KittyGraphicsAnswer:
+        return event.ok ? "kitty graphics ok" : "kitty graphics error";
+    }
+    return "?";
+}
+
+}  // namespace terminal

@@ -1,0 +1,75 @@
+// What the terminal sends, turned into events: keys (legacy xterm-style
+// sequences and the kitty keyboard protocol), SGR and X10 mouse reports, and
+// the answers to the host's queries. A pure function of bytes and time: no
+// I/O, so a table of byte strings tests it.
+#pragma once
+
+#include "pc/keyboard_table.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal {
+
+enum class KeyAction : uint8_t { Press, Repeat, Release };
+enum class MouseAction : uint8_t { Press, Release, Motion, WheelUp, WheelDown };
+
+struct InputEvent {
+    enum class Kind : uint8_t {
+        Key,
+        Mouse,
+        CursorReport,        // the answer to CSI 6n: column and row
+        DeviceAttributes,    // the answer to CSI c: values
+        KittyKeyboardFlags,  // the answer to CSI ? u: values[0]
+        KittyGraphicsAnswer, // an answer to the kitty graphics query: ok
+    };
+    Kind kind = Kind::Key;
+    pc::PcKey key = pc::PcKey::None;
+    pc::Modifiers modifiers;
+    KeyAction action = KeyAction::Press;
+    MouseAction mouse = MouseAction::Press;
+    int button = -1;  // the PC's bit: 0 left, 1 right, 2 middle; -1 none or unknown
+    int column = 0;   // terminal cell, from 1
+    int row = 0;
+    std::vector<int> values;
+    bool ok = false;
+};
+
+// A short text for an event ("press Up shift", "mouse press 0 at 3,4"), for
+// tables of expected events and for reading a failing test.
+std::string describe(const InputEvent& event);
+
+class InputDecoder {
+public:
+    // How long a lone ESC, or an unfinished sequence, waits for its next byte.
+    static constexpr uint64_t ESCAPE_TIMEOUT_MS = 50;
+
+    // Bytes as read at now_ms; every event they complete is appended.
+    void feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& events);
+    // When bytes wait for more: the moment at which expire gives up on them.
+    std::optional<uint64_t> deadline() const;
+    // Past the deadline a lone ESC is the Esc key; any other unfinished
+    // sequence is dropped whole.
+    void expire(uint64_t now_ms, std::vector<InputEvent>& events);
+
+    // The next CSI row ; column R is the answer to CSI 6n, not a modified F3.
+    void expect_cursor_report() { expect_cursor_report_ = true; }
+
+private:
+    enum class Step { Done, NeedMore };
+    // Each parser looks at the start of `bytes` and either takes `used`
+    // bytes (an event, or a sequence dropped whole) or needs more of them.
+    Step parse_one(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
+    Step parse_escape(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
+    Step parse_csi(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
+    void interpret_csi(std::string_view body, std::vector<InputEvent>& events);
+
+    std::string pending_;
+    uint64_t last_byte_ms_ = 0;
+    bool expect_cursor_report_ = false;
+};
+
+}  // namespace terminal

@@ -1,0 +1,262 @@
+// The diffing renderer: display cells to the fewest terminal bytes it finds.
+#include "hosts/terminal/screen_renderer.h"
+
+#include "pc/code_page_437.h"
+
+#include <algorithm>
+
+namespace terminal {
+
+namespace {
+
+// Code page 437 in plain ASCII, for terminals whose locale is not UTF-8:
+// box drawing becomes + - | =, blocks #, letters lose their accents.
+constexpr char ASCII_LOOKALIKES[] =
+    " oO****.#o#mfdd*"
+    "><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFTOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(sizeof ASCII_LOOKALIKES == 257, "one look-alike per code");
+
+constexpr uint32_t VGA_RGB[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// VGA colour numbers run blue, green, red; ANSI ones red, green, blue.
+constexpr int ANSI_OF_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool is_blank(uint8_t character) { return character == 0x00 || character == ' ' || character == 0xFF; }
+
+int foreground_of(const pc::Cell& cell) { return cell.attribute & 0x0F; }
+int background_of(const pc::Cell& cell) { return (cell.attribute >> 4) & 0x07; }  // bit 7 blinks; we never blink
+
+// Whether two cells look the same: a blank shows only its background.
+bool looks_same(const pc::Cell& a, const pc::Cell& b) {
+    if (is_blank(a.character) && is_blank(b.character)) return background_of(a) == background_of(b);
+    return a.character == b.character && (a.attribute & 0x7F) == (b.attribute & 0x7F);
+}
+
+std::string csi(int number, char final) {
+    return "\x1b[" + (number == 1 ? std::string() : std::to_string(number)) + final;
+}
+
+}  // namespace
+
+Frame compose_frame(const pc::Display& display, bool pointer_visible, int pointer_x, int pointer_y) {
+    Frame frame;
+    std::copy(&display.text[0][0], &display.text[0][0] + pc::TEXT_ROWS * pc::TEXT_COLUMNS, &frame.cells[0][0]);
+    frame.cursor_column = std::clamp(display.cursor_column, 0, pc::TEXT_COLUMNS - 1);
+    frame.cursor_row = std::clamp(display.cursor_row, 0, pc::TEXT_ROWS - 1);
+    frame.cursor_visible = display.cursor_shape != pc::CURSOR_SHAPE_HIDDEN;
+    if (pointer_visible) {
+        int column = std::clamp(pointer_x / 8, 0, pc::TEXT_COLUMNS - 1);
+        int row = std::clamp(pointer_y / 8, 0, pc::TEXT_ROWS - 1);
+        // The driver's default screen and cursor masks, 0x77FF and 0x7700.
+        uint8_t& attribute = frame.cells[row][column].attribute;
+        attribute = static_cast<uint8_t>((attribute & 0x77) ^ 0x77);
+    }
+    return frame;
+}
+
+std::string glyph_bytes(uint8_t character, bool utf8) {
+    if (is_blank(character)) return " ";
+    if (!utf8) return std::string(1, ASCII_LOOKALIKES[character]);
+    return pc::cp437_to_utf8(character);
+}
+
+uint32_t vga_rgb(int colour) { return VGA_RGB[colour & 0x0F]; }
+
+void ScreenRenderer::configure(const RenderOptions& options, int left, int top, int terminal_columns) {
+    options_ = options;
+    left_ = left;
+    top_ = top;
+    terminal_columns_ = terminal_columns;
+    invalidate();
+}
+
+void ScreenRenderer::invalidate() { cleared_ = false; }
+
+void ScreenRenderer::assume_shown(const Frame& frame) {
+    for (int r = 0; r < pc::TEXT_ROWS; ++r)
+        for (int c = 0; c < pc::TEXT_COLUMNS; ++c) shown_[r][c] = Shown{frame.cells[r][c], true};
+    cleared_ = true;
+    cursor_column_ = cursor_row_ = 0;
+    pen_known_ = false;
+    cursor_state_ = CursorState::Unknown;
+}
+
+std::string ScreenRenderer::render(const Frame& frame) {
+    out_.clear();
+    if (!cleared_) {
+        out_ += "\x1b[0m\x1b[H\x1b[2J";
+        pen_known_ = true;
+        pen_foreground_ = pen_background_ = -1;
+        cursor_column_ = cursor_row_ = 1;
+        for (auto& row : shown_)
+            for (Shown& cell : row) cell.known = false;
+        cleared_ = true;
+    }
+    for (int row = 0; row < pc::TEXT_ROWS; ++row) write_row(frame, row);
+    if (frame.cursor_visible) {
+        move_to(frame, frame.cursor_row, frame.cursor_column);
+        if (cursor_state_ != CursorState::Visible) out_ += "\x1b[?25h";
+        cursor_state_ = CursorState::Visible;
+    } else {
+        if (cursor_state_ != CursorState::Hidden) out_ += "\x1b[?25l";
+        cursor_state_ = CursorState::Hidden;
+    }
+    return out_;
+}
+
+// Changed cells are written where they are; a stretch of equal cells may go
+// out as one repeat (REP) or one erase (ECH) when that is shorter.
+void ScreenRenderer::write_row(const Frame& frame, int row) {
+    auto changed = [&](int column) {
+        const Shown& shown = shown_[row][column];
+        return !shown.known || !looks_same(shown.cell, frame.cells[row][column]);
+    };
+    int column = 0;
+    while (column < pc::TEXT_COLUMNS) {
+        if (!changed(column)) {
+            ++column;
+            continue;
+        }
+        const pc::Cell& want = frame.cells[row][column];
+        int stretch = 1, needed = 1;
+        while (column + stretch < pc::TEXT_COLUMNS && looks_same(frame.cells[row][column + stretch], want)) {
+            if (changed(column + stretch)) needed = stretch + 1;
+            ++stretch;
+        }
+        move_to(frame, row, column);
+        std::string glyph = glyph_bytes(want.character, options_.utf8);
+        size_t plain_cost = glyph.size() * static_cast<size_t>(needed);
+        // libvterm, for one, wraps the next character early after a repeat
+        // that ends one column short of the margin: no repeat ends there.
+        bool repeat_possible = options_.repeat_character && needed > 1 && left_ + column + needed - 1 != terminal_columns_ - 1;
+        std::string repeat = repeat_possible ? csi(needed - 1, 'b') : std::string();
+        std::string erase = options_.erase_characters && is_blank(want.character) && needed > 1 ? csi(needed, 'X') : std::string();
+        bool more_after = false;
+        for (int c = column + needed; c < pc::TEXT_COLUMNS && !more_after; ++c) more_after = changed(c);
+        size_t repeat_cost = repeat.empty() ? SIZE_MAX : glyph.size() + repeat.size();
+        size_t erase_cost = erase.empty() ? SIZE_MAX : erase.size() + (more_after ? 4 : 0);
+        set_colours(want);
+        if (erase_cost < plain_cost && erase_cost <= repeat_cost) {
+            out_ += erase;  // the cursor stays where it is
+            for (int c = column; c < column + needed; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
+        } else if (repeat_cost < plain_cost) {
+            put_cell(want, row, column);
+            out_ += repeat;
+            for (int c = column + 1; c < column + needed; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
+            if (cursor_column_ != 0) cursor_column_ += needed - 1;
+            if (left_ + column + needed - 1 >= terminal_columns_) cursor_column_ = cursor_row_ = 0;
+        } else {
+            for (int c = column; c < column + needed; ++c) put_cell(frame.cells[row][c], row, c);
+        }
+        column += needed;
+    }
+}
+
+void ScreenRenderer::put_cell(const pc::Cell& cell, int row, int column) {
+    set_colours(cell);
+    out_ += glyph_bytes(cell.character, options_.utf8);
+    shown_[row][column] = Shown{cell, true};
+    // In the terminal's last column the cursor waits to wrap, and terminals
+    // disagree about where it then is.
+    if (left_ + column >= terminal_columns_ || cursor_column_ == 0) {
+        cursor_column_ = cursor_row_ = 0;
+    } else {
+        ++cursor_column_;
+    }
+}
+
+bool ScreenRenderer::can_write_with_pen(const pc::Cell& cell) const {
+    if (!pen_known_ || pen_background_ != background_of(cell)) return false;
+    return is_blank(cell.character) || pen_foreground_ == foreground_of(cell);
+}
+
+std::string ScreenRenderer::colour_parameter(int colour, bool background) const {
+    if (options_.true_colour) {
+        uint32_t rgb = vga_rgb(colour);
+        return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ";" +
+               std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+    }
+    if (background) return std::to_string(40 + ANSI_OF_VGA[colour & 7]);
+    return std::to_string((colour < 8 ? 30 : 90) + ANSI_OF_VGA[colour & 7]);
+}
+
+// Only what differs from the pen is sent; a blank needs no foreground.
+void ScreenRenderer::set_colours(const pc::Cell& cell) {
+    int foreground = foreground_of(cell), background = background_of(cell);
+    bool need_foreground = !is_blank(cell.character) && (!pen_known_ || pen_foreground_ != foreground);
+    bool need_background = !pen_known_ || pen_background_ != background;
+    if (!need_foreground && !need_background) return;
+    std::string parameters;
+    if (!pen_known_) {
+        parameters = "0";  // also ends bold, underline and the like left by others
+        pen_foreground_ = -1;
+    }
+    if (need_foreground) {
+        parameters += (parameters.empty() ? "" : ";") + colour_parameter(foreground, false);
+        pen_foreground_ = foreground;
+    }
+    if (need_background) {
+        parameters += (parameters.empty() ? "" : ";") + colour_parameter(background, true);
+        pen_background_ = background;
+    }
+    pen_known_ = true;
+    out_ += "\x1b[" + parameters + "m";
+}
+
+// The cheapest of: absolute move, relative moves, carriage return and line
+// feeds, or rewriting the cells in between with the pen as it is.
+void ScreenRenderer::move_to(const Frame& frame, int row, int column) {
+    int to_row = top_ + row, to_column = left_ + column;
+    if (cursor_row_ == to_row && cursor_column_ == to_column) return;
+    std::string best = to_column == 1 ? (to_row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(to_row) + "H")
+                                      : "\x1b[" + std::to_string(to_row) + ";" + std::to_string(to_column) + "H";
+    auto consider = [&](const std::string& candidate) {
+        if (candidate.size() < best.size()) best = candidate;
+    };
+    if (cursor_row_ != 0) {
+        int dy = to_row - cursor_row_, dx = to_column - cursor_column_;
+        std::string vertical = dy == 0 ? "" : dy > 0 ? csi(dy, 'B') : csi(-dy, 'A');
+        std::string horizontal = dx == 0 ? "" : to_column == 1 ? "\r" : dx > 0 ? csi(dx, 'C') : csi(-dx, 'D');
+        if (dx != 0) {
+            std::string absolute = "\x1b[" + std::to_string(to_column) + "G";
+            if (absolute.size() < horizontal.size()) horizontal = absolute;
+        }
+        consider(vertical + horizontal);
+        if (dy > 0 && dy <= 2) {
+            std::string lines = "\r" + std::string(static_cast<size_t>(dy), '\n');
+            consider(lines + (to_column == 1 ? "" : csi(to_column - 1, 'C')));
+        }
+        if (dy == 0 && dx > 0) {
+            std::string rewrite;
+            bool possible = true;
+            for (int c = column - dx; c < column && possible; ++c) {
+                const pc::Cell& cell = frame.cells[row][c];
+                possible = can_write_with_pen(cell);
+                rewrite += glyph_bytes(cell.character, options_.utf8);
+            }
+            if (possible) consider(rewrite);
+        }
+    }
+    out_ += best;
+    cursor_row_ = to_row;
+    cursor_column_ = to_column;
+}
+
+}  // namespace terminal

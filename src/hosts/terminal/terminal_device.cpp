@@ -1,0 +1,172 @@
+// /dev/tty, raw mode and the signal handlers that put the terminal back.
+#include "hosts/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace terminal::device {
+
+namespace {
+
+int tty = -1;
+bool gone = false;  // hung up: writes are dropped
+termios saved_settings;
+bool settings_saved = false;
+volatile sig_atomic_t raw_mode = 0;
+
+// Written by signal handlers: a fixed buffer, never reallocated.
+char restore_bytes[512];
+volatile sig_atomic_t restore_length = 0;
+
+int wake_pipe[2] = {-1, -1};
+
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Async-signal-safe: write and tcsetattr only.
+void restore_from_signal() {
+    if (tty < 0) return;
+    const char* bytes = restore_bytes;
+    ssize_t left = restore_length;
+    while (left > 0) {
+        ssize_t written = write(tty, bytes, static_cast<size_t>(left));
+        if (written <= 0) break;
+        bytes += written;
+        left -= written;
+    }
+    if (raw_mode && settings_saved) tcsetattr(tty, TCSANOW, &saved_settings);
+}
+
+void on_ending_signal(int signal_number) {
+    restore_from_signal();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);  // delivered once this handler returns
+}
+
+void on_resize(int) {
+    int saved_errno = errno;
+    char byte = 'w';
+    if (write(wake_pipe[1], &byte, 1) < 0) {
+        // full: a wake-up is already waiting
+    }
+    errno = saved_errno;
+}
+
+void block_ending_signals(bool block, sigset_t& previous) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : ENDING_SIGNALS) sigaddset(&set, s);
+    if (block) {
+        sigprocmask(SIG_BLOCK, &set, &previous);
+    } else {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+    }
+}
+
+}  // namespace
+
+bool open_terminal() {
+    if (tty >= 0) return true;
+    tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return tty >= 0;
+}
+
+bool is_open() { return tty >= 0; }
+int fd() { return tty; }
+
+bool size(int& columns, int& rows) {
+    winsize window{};
+    if (tty < 0 || ioctl(tty, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) return false;
+    columns = window.ws_col;
+    rows = window.ws_row;
+    return true;
+}
+
+void enter_raw_mode() {
+    if (tty < 0) return;
+    if (!settings_saved) {
+        if (tcgetattr(tty, &saved_settings) != 0) return;
+        settings_saved = true;
+    }
+    termios raw = saved_settings;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(tty, TCSANOW, &raw);
+    raw_mode = 1;
+}
+
+void leave_raw_mode() {
+    if (tty < 0 || !settings_saved) return;
+    tcsetattr(tty, TCSANOW, &saved_settings);
+    raw_mode = 0;
+}
+
+void write_all(std::string_view bytes) {
+    while (tty >= 0 && !gone && !bytes.empty()) {
+        ssize_t written = write(tty, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<size_t>(written));
+        } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+            pollfd out{tty, POLLOUT, 0};
+            poll(&out, 1, 100);
+        } else {
+            gone = true;
+        }
+    }
+}
+
+int read_some(char* buffer, int capacity) {
+    if (tty < 0 || gone) return -1;
+    pollfd in{tty, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0) return 0;
+    if (!(in.revents & POLLIN) && (in.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        gone = true;
+        return -1;
+    }
+    ssize_t got = read(tty, buffer, static_cast<size_t>(capacity));
+    if (got > 0) return static_cast<int>(got);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    gone = true;
+    return -1;
+}
+
+void set_restore_bytes(const std::string& bytes) {
+    sigset_t previous;
+    block_ending_signals(true, previous);
+    size_t length = bytes.size() < sizeof restore_bytes ? bytes.size() : sizeof restore_bytes;
+    std::memcpy(restore_bytes, bytes.data(), length);
+    restore_length = static_cast<sig_atomic_t>(length);
+    block_ending_signals(false, previous);
+}
+
+void install_signal_handlers() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    struct sigaction action{};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = on_ending_signal;
+    for (int s : ENDING_SIGNALS) sigaction(s, &action, nullptr);
+    if (wake_pipe[1] >= 0) {
+        action.sa_handler = on_resize;
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+    }
+}
+
+int wake_fd() { return wake_pipe[0]; }
+
+bool take_resize() {
+    if (wake_pipe[0] < 0) return false;
+    char bytes[64];
+    bool any = false;
+    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) any = true;
+    return any;
+}
+
+}  // namespace terminal::device

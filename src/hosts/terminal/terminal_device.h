@@ -1,0 +1,44 @@
+// The controlling terminal, /dev/tty (so that standard output may go to a
+// file or a pipe), its modes, and the signals that must not leave it in a
+// mess. One terminal per process, so these are free functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace terminal::device {
+
+// Opens /dev/tty; false when the process has no terminal.
+bool open_terminal();
+bool is_open();
+int fd();
+
+// Columns and rows; false when the terminal does not say.
+bool size(int& columns, int& rows);
+
+// Raw mode: no echo, no line editing, no signals from keys, no output
+// processing. The terminal's own settings are saved the first time.
+void enter_raw_mode();
+// The saved settings again.
+void leave_raw_mode();
+
+// Writes everything, waiting while the terminal is slow. After a hang-up
+// the bytes are dropped.
+void write_all(std::string_view bytes);
+// Reads what is there, at most `capacity` bytes; 0 when nothing is there,
+// -1 when the terminal is gone.
+int read_some(char* buffer, int capacity);
+
+// The bytes that undo the modes the host set (mouse reporting, keyboard
+// protocol, hidden cursor, colours); written, with the saved settings put
+// back, when a signal ends the program.
+void set_restore_bytes(const std::string& bytes);
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore the
+// terminal and then take their default course; SIGWINCH wakes wake_fd().
+void install_signal_handlers();
+
+// Readable after a SIGWINCH; take_resize empties it and tells whether one came.
+int wake_fd();
+bool take_resize();
+
+}  // namespace terminal::device

@@ -1,0 +1,371 @@
+// The terminal host's life: started lazily at the first idle (help and data
+// file messages need no terminal), idle in poll, presenting, handing the
+// terminal to a program and taking it back, and the end.
+#include "hosts/terminal/terminal_host.h"
+
+#include "hosts/terminal/terminal_device.h"
+#include "pc/pc.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace terminal {
+
+namespace {
+
+constexpr int PROBE_MS = 100;           // a terminal that never answers costs no more
+constexpr int CURSOR_REPORT_MS = 200;
+// Kitty keyboard flags: disambiguate, event types, alternate keys, all keys.
+constexpr const char* PUSH_KITTY_FLAGS = "\x1b[>15u";
+constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
+// Button presses, drags and all motion (the pointer follows), SGR coordinates.
+constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
+
+std::string cursor_to(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+}  // namespace
+
+TerminalHost::TerminalHost() {
+    device::open_terminal();
+    traits_ = read_terminal_traits(device::is_open() ? device::fd() : STDOUT_FILENO);
+    options_.true_colour = traits_.true_colour;
+    options_.utf8 = traits_.utf8;
+    options_.erase_characters = traits_.erase_characters;
+    options_.repeat_character = traits_.repeat_character;
+    caps_.true_colour = traits_.true_colour;
+    caps_.utf8 = traits_.utf8;
+    // Without a terminal the menu cannot run at all; saying so at the first
+    // idle is clearer than "Mouse not detected".
+    pc::mouse_driver().installed = traits_.mouse || !device::is_open();
+}
+
+uint64_t TerminalHost::now_ms() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool TerminalHost::stdout_is_screen() { return isatty(STDOUT_FILENO) != 0; }
+
+void TerminalHost::video_mode_changed() { present_due_ = true; }
+
+void TerminalHost::send(const std::string& bytes) {
+    if (!bytes.empty()) device::write_all(bytes);
+}
+
+void TerminalHost::start() {
+    if (started_) return;
+    if (!device::is_open()) {
+        std::fflush(stdout);
+        std::fputs("brk2lnch: the menu needs a terminal, and /dev/tty cannot be opened\n", stderr);
+        _exit(1);
+    }
+    started_ = true;
+    device::install_signal_handlers();
+    device::enter_raw_mode();
+    update_size();
+    probe();
+    enter_modes();
+}
+
+// Kitty keyboard flags, then the device attributes that every terminal
+// answers: an answer to the first before the second means the protocol is
+// there. The graphics query goes first so that its answer, if any, too.
+void TerminalHost::probe() {
+    probing_ = true;
+    send("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c");
+    uint64_t deadline = now_ms() + PROBE_MS;
+    while (!answered_attributes_) {
+        uint64_t now = now_ms();
+        if (now >= deadline) break;
+        wait_for_input(static_cast<int>(deadline - now));
+    }
+    probing_ = false;
+    kitty_keyboard_ = answered_kitty_keyboard_;
+}
+
+void TerminalHost::enter_modes() {
+    std::string modes;
+    if (kitty_keyboard_) modes += PUSH_KITTY_FLAGS;
+    mouse_reporting_ = pc::mouse_driver().installed;
+    if (mouse_reporting_) modes += MOUSE_ON;
+    send(modes);
+    update_restore_bytes();
+}
+
+void TerminalHost::leave_modes() {
+    std::string modes = "\x1b[0m\x1b[?25h";
+    if (mouse_reporting_) modes += MOUSE_OFF;
+    if (kitty_keyboard_) modes += POP_KITTY_FLAGS;
+    send(modes);
+    device::set_restore_bytes("");
+}
+
+// For a signal: cancel any sequence cut short (CAN), put the modes back and
+// leave the cursor on a fresh line under the screen.
+void TerminalHost::update_restore_bytes() {
+    std::string bytes = "\x18\x1b[0m";
+    if (mouse_reporting_) bytes += MOUSE_OFF;
+    if (kitty_keyboard_) bytes += POP_KITTY_FLAGS;
+    bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
+    device::set_restore_bytes(bytes);
+}
+
+// Top left, the way the DOS screen was: what the launcher leaves behind ends
+// where its cursor is, and the shell's prompt follows.
+void TerminalHost::update_size() {
+    int columns = 80, rows = 25;
+    device::size(columns, rows);
+    columns_ = columns;
+    rows_ = rows;
+    too_small_ = columns < pc::TEXT_COLUMNS || rows < pc::TEXT_ROWS;
+    notice_shown_ = false;
+    renderer_.configure(options_, left_, top_, columns_);
+    present_due_ = true;
+    if (started_) update_restore_bytes();
+}
+
+void TerminalHost::show_too_small_notice() {
+    std::string text = NOTICE;
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    // Wrapped at spaces to the width there is.
+    size_t width = static_cast<size_t>(std::max(columns_, 1));
+    int row = 1;
+    while (!text.empty() && row <= rows_) {
+        size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
+        if (take == std::string::npos || take == 0) take = std::min(width, text.size());
+        out += cursor_to(row++, 1) + text.substr(0, take);
+        text.erase(0, std::min(text.size(), take + (take < text.size() && text[take] == ' ' ? 1 : 0)));
+    }
+    send(out);
+    notice_shown_ = true;
+}
+
+void TerminalHost::present() {
+    const pc::Display& display = pc::display();
+    if (too_small_) {
+        if (!notice_shown_) show_too_small_notice();
+        renderer_.invalidate();
+        return;
+    }
+    if (!present_due_ && display.generation == presented_generation_) return;
+    present_due_ = false;
+    presented_generation_ = display.generation;
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
+        send(render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
+        graphics_shown_ = true;
+        renderer_.invalidate();
+        return;
+    }
+    if (graphics_shown_) {
+        if (caps_.kitty_images) send("\x1b_Ga=d\x1b\\");  // images outlive a cleared screen
+        graphics_shown_ = false;
+        renderer_.invalidate();
+    }
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    send(renderer_.render(compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y)));
+}
+
+bool TerminalHost::wait_for_input(int timeout_ms) {
+    pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
+    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(timeout_ms, 0));
+    bool any = false;
+    if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
+        update_size();
+        any = true;
+    }
+    std::vector<InputEvent> events;
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buffer[4096];
+        int got = device::read_some(buffer, sizeof buffer);
+        if (got < 0) {
+            // The terminal is gone (hung up): nothing more can be shown or typed.
+            std::fflush(stdout);
+            _exit(1);
+        }
+        decoder_.feed(std::string_view(buffer, static_cast<size_t>(got)), now_ms(), events);
+        any = any || got > 0;
+    }
+    decoder_.expire(now_ms(), events);
+    for (const InputEvent& event : events) handle(event);
+    return any || !events.empty();
+}
+
+void TerminalHost::handle(const InputEvent& event) {
+    switch (event.kind) {
+    case InputEvent::Kind::Key:
+        queue_.add_key(event, kitty_keyboard_);
+        break;
+    case InputEvent::Kind::Mouse:
+        if (mouse_reporting_) queue_.add_mouse(event, left_, top_);
+        break;
+    case InputEvent::Kind::CursorReport:
+        have_cursor_report_ = true;
+        reported_column_ = event.column;
+        reported_row_ = event.row;
+        break;
+    case InputEvent::Kind::DeviceAttributes:
+        if (!probing_) break;
+        answered_attributes_ = true;
+        caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
+        break;
+    case InputEvent::Kind::KittyKeyboardFlags:
+        if (probing_) answered_kitty_keyboard_ = true;
+        break;
+    case InputEvent::Kind::KittyGraphicsAnswer:
+        if (probing_) caps_.kitty_images = event.ok;
+        break;
+    }
+}
+
+void TerminalHost::deliver_step() {
+    std::vector<PcInput> step = queue_.next_step();
+    if (step.empty()) return;
+    if (keep_program_output_) {
+        keep_program_output_ = false;
+        renderer_.invalidate();
+        present_due_ = true;
+    }
+    for (const PcInput& input : step) {
+        switch (input.kind) {
+        case PcInput::Kind::Press: pc::press_key(input.key, input.modifiers); break;
+        case PcInput::Kind::Release: pc::release_key(input.key); break;
+        case PcInput::Kind::Mouse: pc::mouse_input(input.x, input.y, input.buttons); break;
+        }
+    }
+}
+
+// Present, then sleep in poll until input, a resize, the wake-up moment or
+// the ESC timeout; input goes to the PC one step per call.
+void TerminalHost::idle(uint64_t wake_at_ms) {
+    start();
+    present();
+    if (!queue_.empty()) {
+        wait_for_input(0);
+        deliver_step();
+        return;
+    }
+    for (;;) {
+        uint64_t now = now_ms();
+        uint64_t until = wake_at_ms;
+        if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
+        bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
+        if (!queue_.empty()) {
+            deliver_step();
+            return;
+        }
+        if (any) present();  // a resize repaints at once, even in a long pause
+        if (now_ms() >= wake_at_ms) return;
+    }
+}
+
+void TerminalHost::before_program(const std::string&, const std::vector<std::string>&) {
+    start();
+    present();
+    leave_modes();
+    device::leave_raw_mode();
+}
+
+// The program may have written anything anywhere: keep it on the screen,
+// take the cursor from where the terminal says it is, and repaint fully at
+// the next input.
+void TerminalHost::after_program() {
+    device::enter_raw_mode();
+    enter_modes();
+    int columns = columns_, rows = rows_;
+    device::size(columns, rows);
+    if (columns != columns_ || rows != rows_) update_size();
+    have_cursor_report_ = false;
+    decoder_.expect_cursor_report();
+    send("\x1b[6n");
+    uint64_t deadline = now_ms() + CURSOR_REPORT_MS;
+    while (!have_cursor_report_) {
+        uint64_t now = now_ms();
+        if (now >= deadline) break;
+        wait_for_input(static_cast<int>(deadline - now));
+    }
+    pc::Display& display = pc::display();
+    if (have_cursor_report_) {
+        display.cursor_column = std::clamp(reported_column_ - left_, 0, pc::TEXT_COLUMNS - 1);
+        display.cursor_row = std::clamp(reported_row_ - top_, 0, pc::TEXT_ROWS - 1);
+        pc::display_changed();
+    }
+    if (!too_small_) {
+        const pc::MouseDriver& mouse = pc::mouse_driver();
+        renderer_.assume_shown(compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y));
+        keep_program_output_ = true;
+    }
+}
+
+// Rows up to the cursor as plain lines, for a terminal too small for the screen.
+static std::string plain_lines(const pc::Display& display, bool utf8) {
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    int last_row = display.cursor_column > 0 ? display.cursor_row : display.cursor_row - 1;
+    for (int row = 0; row <= last_row; ++row) {
+        std::string line;
+        int end = row == display.cursor_row ? display.cursor_column : pc::TEXT_COLUMNS;
+        for (int column = 0; column < end; ++column) line += glyph_bytes(display.text[row][column].character, utf8);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line;
+        if (row < display.cursor_row) out += "\r\n";
+    }
+    return out;
+}
+
+void TerminalHost::present_final() {
+    const pc::Display& display = pc::display();
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
+        send("\x1b[0m" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n");
+        return;
+    }
+    if (too_small_) {
+        send(plain_lines(display, options_.utf8) + (display.cursor_column > 0 ? "\r\n" : ""));
+        return;
+    }
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+    frame.cursor_visible = true;
+    std::string out = renderer_.render(frame);
+    if (frame.cursor_column > 0) out += "\r\n";  // the prompt starts a line of its own
+    send(out + "\x1b[0m");
+}
+
+void TerminalHost::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (!started_) {
+        // Help and messages that went to the screen, never through idle.
+        if (!device::is_open() || !stdout_is_screen()) return;
+        update_size();
+        present_final();
+        return;
+    }
+    present_final();
+    leave_modes();
+    device::leave_raw_mode();
+}
+
+namespace {
+
+TerminalHost* the_host = nullptr;
+
+void finish_at_exit() {
+    if (the_host != nullptr) the_host->finish();
+}
+
+}  // namespace
+
+void install_terminal_host() {
+    static TerminalHost host;
+    the_host = &host;
+    pc::install_host(&host);
+    std::atexit(finish_at_exit);
+}
+
+}  // namespace terminal

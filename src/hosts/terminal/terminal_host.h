@@ -1,0 +1,87 @@
+// The terminal host: the emulated PC on the terminal the program runs in.
+// Keys and the mouse come in through the input decoder and the input queue,
+// the screen goes out through the diffing renderer (or the graphics
+// presenter in graphics mode), and the terminal is put back as it was on
+// every way out.
+#pragma once
+
+#include "hosts/terminal/graphics_presenter.h"
+#include "hosts/terminal/input_decoder.h"
+#include "hosts/terminal/input_queue.h"
+#include "hosts/terminal/screen_renderer.h"
+#include "hosts/terminal/terminal_traits.h"
+#include "pc/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace terminal {
+
+class TerminalHost : public pc::Host {
+public:
+    // Reads the environment and terminfo and opens /dev/tty; sends nothing.
+    TerminalHost();
+
+    void idle(uint64_t wake_at_ms) override;
+    uint64_t now_ms() override;
+    bool stdout_is_screen() override;
+    void video_mode_changed() override;
+    void before_program(const std::string& path, const std::vector<std::string>& arguments) override;
+    void after_program() override;
+
+    // At the very end: the last screen presented, the cursor where the
+    // program left it (on a fresh line), and every mode put back.
+    void finish();
+
+private:
+    void start();
+    void probe();
+    void enter_modes();
+    void leave_modes();
+    void update_restore_bytes();
+    void update_size();
+    void present();
+    void present_final();
+    void show_too_small_notice();
+    // Waits up to timeout_ms for input or a resize; decodes what came.
+    // Returns whether anything came.
+    bool wait_for_input(int timeout_ms);
+    void handle(const InputEvent& event);
+    void deliver_step();
+    void send(const std::string& bytes);
+
+    TerminalTraits traits_;
+    GraphicsCaps caps_;
+    RenderOptions options_;
+    InputDecoder decoder_;
+    InputQueue queue_;
+    ScreenRenderer renderer_;
+
+    bool started_ = false;
+    bool finished_ = false;
+    bool probing_ = false;
+    bool answered_attributes_ = false;
+    bool answered_kitty_keyboard_ = false;
+    bool kitty_keyboard_ = false;  // flags pushed: releases are reported
+    bool mouse_reporting_ = false;
+    bool have_cursor_report_ = false;
+    int reported_column_ = 0, reported_row_ = 0;
+
+    int columns_ = 80, rows_ = 25;
+    int left_ = 1, top_ = 1;  // where the screen's cell (1, 1) is
+    bool too_small_ = false;
+    bool notice_shown_ = false;
+    bool graphics_shown_ = false;
+    bool present_due_ = true;  // even if display memory did not change
+    uint64_t presented_generation_ = 0;
+    // After a program: the terminal keeps what it left until the next input.
+    bool keep_program_output_ = false;
+};
+
+// Creates the host, installs it in the PC and registers its finish to run
+// at exit; call before anything else registers an exit handler, so that it
+// runs last.
+void install_terminal_host();
+
+}  // namespace terminal

@@ -1,0 +1,320 @@
+// The diffing renderer, its bytes played into libvterm, a real terminal
+// emulator, and the screen it shows compared with the frame.
+#include "hosts/terminal/screen_renderer.h"
+
+#include "pc/code_page_437.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using terminal::Frame;
+using terminal::RenderOptions;
+using terminal::ScreenRenderer;
+
+class VirtualTerminal {
+public:
+    VirtualTerminal(int columns, int rows) : columns_(columns), rows_(rows) {
+        vt_ = vterm_new(rows, columns);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.settermprop = &VirtualTerminal::on_property;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~VirtualTerminal() { vterm_free(vt_); }
+    VirtualTerminal(const VirtualTerminal&) = delete;
+    VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell;
+    }
+    char32_t glyph(int row, int column) const {
+        uint32_t c = cell(row, column).chars[0];
+        return c == 0 ? U' ' : c;
+    }
+    uint32_t rgb(VTermColor colour) const {
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return static_cast<uint32_t>(colour.rgb.red) << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+    }
+    VTermPos cursor() const {
+        VTermPos position;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+        return position;
+    }
+    bool cursor_visible = true;
+
+private:
+    static int on_property(VTermProp property, VTermValue* value, void* self) {
+        if (property == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualTerminal*>(self)->cursor_visible = value->boolean;
+        return 1;
+    }
+    int columns_, rows_;
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+constexpr int ANSI_OF_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool is_blank(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
+
+// The colour libvterm holds, as the VGA colour it must stand for.
+bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const RenderOptions& options) {
+    if (options.true_colour) return vt.rgb(colour) == terminal::vga_rgb(vga);
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return false;
+    return colour.indexed.idx == ANSI_OF_VGA[vga & 7] + (vga >= 8 ? 8 : 0);
+}
+
+// Every cell of the screen, at (left, top), against the frame; the first
+// difference is reported.
+::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const RenderOptions& options, int left = 1,
+                                 int top = 1) {
+    for (int r = 0; r < pc::TEXT_ROWS; ++r)
+        for (int c = 0; c < pc::TEXT_COLUMNS; ++c) {
+            const pc::Cell& want = frame.cells[r][c];
+            int row = top - 1 + r, column = left - 1 + c;
+            char32_t expected = is_blank(want.character) ? U' '
+                                : options.utf8         ? pc::cp437_glyph(want.character)
+                                                       : static_cast<char32_t>(terminal::glyph_bytes(want.character, false)[0]);
+            VTermScreenCell got = vt.cell(row, column);
+            bool ok = vt.glyph(row, column) == expected &&
+                      colour_matches(vt, got.bg, (want.attribute >> 4) & 7, options) &&
+                      (is_blank(want.character) || colour_matches(vt, got.fg, want.attribute & 0x0F, options)) &&
+                      !got.attrs.bold && !got.attrs.blink;
+            if (!ok)
+                return ::testing::AssertionFailure() << "cell column " << c + 1 << " row " << r + 1 << ": character 0x"
+                                                     << std::hex << int(want.character) << " attribute 0x" << int(want.attribute)
+                                                     << ", terminal shows U+" << uint32_t(vt.glyph(row, column));
+        }
+    if (frame.cursor_visible) {
+        VTermPos cursor = vt.cursor();
+        if (!vt.cursor_visible || cursor.row != top - 1 + frame.cursor_row || cursor.col != left - 1 + frame.cursor_column)
+            return ::testing::AssertionFailure() << "cursor at column " << cursor.col + 1 << " row " << cursor.row + 1;
+    } else if (vt.cursor_visible) {
+        return ::testing::AssertionFailure() << "cursor shown";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Random {
+    uint32_t state;
+    uint32_t next(uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    }
+};
+
+// Characters the launcher's screens are made of, controls and blanks included.
+uint8_t some_character(Random& random) {
+    static constexpr uint8_t CHARACTERS[] = {' ', ' ', ' ', 0x00, 0xFF, 'A', 'z', '7', 0x1B, 0x07, 0x0A, 0x0D, 0x7F,
+                                             0x18, 0x19, 0xC4, 0xCD, 0xBA, 0xC9, 0xDB, 0xB0, 0xFE, 0x10, 0x11};
+    return CHARACTERS[random.next(sizeof CHARACTERS)];
+}
+
+Frame random_frame(Random& random) {
+    Frame frame;
+    for (auto& row : frame.cells)
+        for (pc::Cell& cell : row) cell = pc::Cell{some_character(random), static_cast<uint8_t>(random.next(128))};
+    return frame;
+}
+
+// Small edits of the kinds the launcher makes: a cell, a run of one
+// character (frame lines, curtains), a row of text, the cursor.
+void change_some(Frame& frame, Random& random) {
+    int edits = 1 + static_cast<int>(random.next(6));
+    for (int e = 0; e < edits; ++e) {
+        int row = static_cast<int>(random.next(pc::TEXT_ROWS)), column = static_cast<int>(random.next(pc::TEXT_COLUMNS));
+        uint8_t attribute = static_cast<uint8_t>(random.next(128));
+        switch (random.next(4)) {
+        case 0: frame.cells[row][column] = pc::Cell{some_character(random), attribute}; break;
+        case 1: {
+            pc::Cell run{some_character(random), attribute};
+            int length = 1 + static_cast<int>(random.next(pc::TEXT_COLUMNS - column));
+            for (int c = column; c < column + length; ++c) frame.cells[row][c] = run;
+            break;
+        }
+        case 2:
+            for (pc::Cell& cell : frame.cells[row]) cell = pc::Cell{some_character(random), attribute};
+            break;
+        default:
+            frame.cursor_column = column;
+            frame.cursor_row = row;
+            frame.cursor_visible = random.next(2) == 0;
+            break;
+        }
+    }
+}
+
+TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
+    struct Setup {
+        RenderOptions options;
+        int columns, rows;
+    };
+    const Setup setups[] = {
+        {{false, true, false, false}, 80, 25}, {{true, true, false, false}, 80, 25},
+        {{true, true, true, true}, 80, 25},    {{false, true, true, false}, 100, 30},
+        {{false, false, false, true}, 80, 25}, {{true, false, true, true}, 132, 43},
+    };
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE("true colour " + std::to_string(setup.options.true_colour) + ", utf8 " + std::to_string(setup.options.utf8) +
+                     ", ech " + std::to_string(setup.options.erase_characters) + ", rep " +
+                     std::to_string(setup.options.repeat_character) + ", " + std::to_string(setup.columns) + " columns");
+        VirtualTerminal vt(setup.columns, setup.rows);
+        vt.feed("\x1b[31;44;1mleft over by the shell");
+        ScreenRenderer renderer;
+        renderer.configure(setup.options, 1, 1, setup.columns);
+        Random random{7};
+        Frame frame = random_frame(random);
+        vt.feed(renderer.render(frame));
+        ASSERT_TRUE(shows(vt, frame, setup.options));
+        for (int round = 0; round < 200; ++round) {
+            change_some(frame, random);
+            std::string out = renderer.render(frame);
+            vt.feed(out);
+            ASSERT_TRUE(shows(vt, frame, setup.options)) << "after change " << round << ": " << testing::PrintToString(out);
+        }
+    }
+}
+
+TEST(ScreenRenderer, NothingChangedSendsNothing) {
+    ScreenRenderer renderer;
+    renderer.configure({true, true, true, true}, 1, 1, 80);
+    Random random{3};
+    Frame frame = random_frame(random);
+    frame.cursor_visible = true;
+    EXPECT_FALSE(renderer.render(frame).empty());
+    EXPECT_EQ(renderer.render(frame), "");
+    // The status line written again with the same text is the same frame.
+    for (int c = 0; c < 80; ++c) frame.cells[24][c] = pc::Cell{static_cast<uint8_t>('a' + c % 26), 0x1F};
+    EXPECT_FALSE(renderer.render(frame).empty());
+    EXPECT_EQ(renderer.render(frame), "");
+    // A blank is a blank whatever its foreground.
+    frame.cells[3][3] = pc::Cell{' ', 0x10};
+    renderer.render(frame);
+    frame.cells[3][3] = pc::Cell{0x00, 0x1E};
+    EXPECT_EQ(renderer.render(frame), "");
+}
+
+TEST(ScreenRenderer, OneChangedCellCostsOnlyItsMoveColoursAndGlyph) {
+    ScreenRenderer renderer;
+    renderer.configure({false, true, false, false}, 1, 1, 80);
+    Frame frame;
+    for (auto& row : frame.cells)
+        for (pc::Cell& cell : row) cell = pc::Cell{' ', 0x17};
+    renderer.render(frame);
+    frame.cells[12][40] = pc::Cell{'X', 0x1E};
+    EXPECT_EQ(renderer.render(frame), "\x1b[13;41H\x1b[93mX");
+    frame.cells[12][42] = pc::Cell{'Y', 0x1E};
+    EXPECT_EQ(renderer.render(frame), " Y");  // rewriting the blank between is cheapest
+}
+
+TEST(ScreenRenderer, ControlBytesFromDataNeverReachTheTerminal) {
+    Frame frame;
+    for (int i = 0; i < pc::TEXT_ROWS * pc::TEXT_COLUMNS; ++i)
+        frame.cells[i / 80][i % 80] = pc::Cell{static_cast<uint8_t>(i % 256), 0x07};
+    for (bool utf8 : {true, false}) {
+        ScreenRenderer renderer;
+        RenderOptions options{false, utf8, false, false};
+        renderer.configure(options, 1, 1, 80);
+        std::string out = renderer.render(frame);
+        // Outside the renderer's own CSI sequences, only CR and LF are controls.
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint8_t byte = static_cast<uint8_t>(out[i]);
+            if (byte == 0x1B) {
+                ASSERT_EQ(out[i + 1], '[') << "at " << i;
+                i += 2;
+                while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
+                continue;
+            }
+            EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << "control 0x" << std::hex << int(byte) << " at " << i;
+            EXPECT_NE(byte, 0x7F);
+        }
+        VirtualTerminal vt(80, 25);
+        vt.feed(out);
+        EXPECT_TRUE(shows(vt, frame, options));
+        if (utf8) {
+            EXPECT_EQ(vt.glyph(0, 0x1B), U'←');
+        }
+    }
+}
+
+TEST(ScreenRenderer, CodePage437RoundTripsAndFallsBackToAscii) {
+    std::set<char32_t> glyphs;
+    for (int c = 1; c < 256; ++c) {
+        char32_t glyph = pc::cp437_glyph(static_cast<uint8_t>(c));
+        EXPECT_TRUE(glyph >= 0x20 && glyph != 0x7F && !(glyph >= 0x80 && glyph < 0xA0)) << c;
+        glyphs.insert(glyph);
+        EXPECT_EQ(pc::cp437_to_utf8(static_cast<uint8_t>(c)), pc::utf8_of(glyph));
+        std::string ascii = terminal::glyph_bytes(static_cast<uint8_t>(c), false);
+        ASSERT_EQ(ascii.size(), 1u);
+        EXPECT_TRUE(ascii[0] >= 0x20 && ascii[0] < 0x7F) << c;
+    }
+    EXPECT_EQ(glyphs.size(), 255u);  // one glyph per code: the mapping can be read back
+    const std::pair<uint8_t, char> LOOKALIKES[] = {{0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xCD, '='}, {0xBA, '|'},
+                                                   {0xDB, '#'}, {0xB0, '#'}, {0x18, '^'}, {0x19, 'v'}, {'R', 'R'}};
+    for (const auto& [code, ascii] : LOOKALIKES) EXPECT_EQ(terminal::glyph_bytes(code, false), std::string(1, ascii)) << int(code);
+}
+
+TEST(ScreenRenderer, ColourModes) {
+    struct Case {
+        bool true_colour;
+        uint8_t attribute;
+        const char* colours;
+    };
+    const Case cases[] = {
+        {false, 0x1E, "\x1b[93;44m"},  // yellow on blue: bright as 90-97, never bold
+        {false, 0x47, "\x1b[37;41m"},
+        {false, 0x06, "\x1b[33;40m"},
+        {false, 0x0F, "\x1b[97;40m"},
+        {false, 0xF1, "\x1b[34;47m"},  // the blink bit is not shown
+        {true, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},  // brown is 0xAA5500
+        {true, 0x1E, "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {true, 0x08, "\x1b[38;2;85;85;85;48;2;0;0;0m"},
+    };
+    for (const Case& c : cases) {
+        ScreenRenderer renderer;
+        renderer.configure({c.true_colour, true, false, false}, 1, 1, 80);
+        Frame frame;
+        for (auto& row : frame.cells)
+            for (pc::Cell& cell : row) cell = pc::Cell{'x', c.attribute};
+        std::string out = renderer.render(frame);
+        std::string start = std::string("\x1b[0m\x1b[H\x1b[2J") + c.colours;
+        EXPECT_EQ(out.substr(0, start.size()), start) << int(c.attribute);
+    }
+}
+
+TEST(ScreenRenderer, PointerInvertsItsCellsColoursOnly) {
+    pc::Display display;
+    for (auto& row : display.text)
+        for (pc::Cell& cell : row) cell = pc::Cell{'a', 0x1E};
+    Frame hidden = terminal::compose_frame(display, false, 16, 8);
+    EXPECT_EQ(hidden.cells[1][2], (pc::Cell{'a', 0x1E}));
+    Frame shown = terminal::compose_frame(display, true, 16 + 7, 8 + 7);
+    EXPECT_EQ(shown.cells[1][2], (pc::Cell{'a', 0x61}));  // (0x1E & 0x77) ^ 0x77
+    EXPECT_EQ(shown.cells[1][3], (pc::Cell{'a', 0x1E}));
+    EXPECT_EQ(terminal::compose_frame(display, true, 639, 199).cells[24][79].attribute, 0x61);
+}
+
+TEST(ScreenRenderer, AfterAnotherProgramOnlyChangesAreSent) {
+    ScreenRenderer renderer;
+    renderer.configure({false, true, false, false}, 1, 1, 80);
+    Frame frame;
+    for (auto& row : frame.cells)
+        for (pc::Cell& cell : row) cell = pc::Cell{' ', 0x07};
+    renderer.render(frame);
+    renderer.assume_shown(frame);
+    frame.cells[5][0] = pc::Cell{'P', 0x07};
+    // Position and colours are unknown, so both are set from scratch.
+    EXPECT_EQ(renderer.render(frame), "\x1b[6H\x1b[0;37;40mP\x1b[?25l");
+}
+
+}  // namespace
