@@ -1,0 +1,73 @@
+// The title picture on the shipped launcher in a real terminal emulator:
+// the picture fades in, the prompt shows as text, a key leads to the menu,
+// and nothing of the picture stays behind.
+#include "e2e/pty_screen.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using e2e::PtyScreen;
+using namespace std::chrono_literals;
+
+const std::string PROMPT = "Press A Key...";
+
+bool menu_ready(const PtyScreen& s) { return s.has_text(4, 17, "Warp to level: 1") && s.has_text(45, 13, "∞"); }
+
+// A colour the text screen never sends: neither one of the 16 VGA colours
+// nor the terminal's default.
+bool picture_colour(const e2e::Colour& c) { return !c.is_default && c.vga() < 0; }
+
+int picture_cells(const PtyScreen& s) {
+    int count = 0;
+    for (int row = 1; row <= s.rows(); ++row)
+        for (int column = 1; column <= s.columns(); ++column) {
+            e2e::Cell cell = s.cell(column, row);
+            if (picture_colour(cell.shown_background()) || picture_colour(cell.shown_foreground())) ++count;
+        }
+    return count;
+}
+
+struct TerminalCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+};
+
+class TitleE2e : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TitleE2e, PictureFadesInThenAKeyLeadsToAClearMenu) {
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    e2e::Launch launch;
+    launch.directory = dir.path();
+    launch.replies = e2e::Replies::xterm();
+    launch.environment = GetParam().environment;
+    PtyScreen screen(launch);
+
+    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return picture_cells(s) > 0; })) << screen.describe();
+    EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << "the prompt comes after the fade";
+    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.find_text(PROMPT).has_value(); }))
+        << screen.describe();
+    // The picture is across the top of the screen; the prompt near its foot.
+    EXPECT_GT(screen.find_text(PROMPT)->row, 20);
+    int top_picture = 0;
+    for (int column = 20; column <= 60; ++column)
+        if (picture_colour(screen.cell(column, 3).shown_background()) ||
+            picture_colour(screen.cell(column, 3).shown_foreground()))
+            ++top_picture;
+    EXPECT_GT(top_picture, 20) << screen.describe();
+
+    screen.send("x");
+    ASSERT_TRUE(screen.wait_until(menu_ready)) << screen.describe();
+    ASSERT_TRUE(screen.wait_quiet());
+    EXPECT_EQ(picture_cells(screen), 0) << screen.describe();
+    EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << screen.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, TitleE2e,
+                         ::testing::Values(TerminalCase{"colours_256", {{"COLORTERM", ""}}},
+                                           TerminalCase{"true_colour", {{"COLORTERM", "truecolor"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
