@@ -109,7 +109,7 @@ TEST_F(TerminalTest, MenuShowsTheDrawingInVgaColours) {
     EXPECT_TRUE(s->has_text(35, 4, "▲"));
     EXPECT_TRUE(s->has_text(35, 14, "▼"));
     EXPECT_TRUE(s->has_text(7, 21, "█  KM   Brakmoor Launcher"));
-    EXPECT_TRUE(s->has_text(45, 20, "PGDN, ↓"));
+    EXPECT_TRUE(s->has_text(44, 20, "PGDN, ↓"));
 
     struct ColourCase {
         int column, row;
@@ -175,6 +175,34 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
         EXPECT_EQ(s->cell(4, 4).shown_background().vga(), 4);
     }
     EXPECT_FALSE(s->exit_status());
+}
+
+TEST_F(TerminalTest, EachAutoRepeatOfAHeldKeyMovesOneLevel) {
+    auto s = start_menu();
+    // A terminal without key releases repeats a held key as fresh presses.
+    for (int i = 0; i < 10; ++i) {
+        s->send(e2e::keys::page_down);
+        s->pump(40ms);
+    }
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 11); })) << s->describe();
+    s->wait_quiet(400ms);
+    EXPECT_TRUE(shows_level(*s, 11)) << s->describe();
+}
+
+TEST_F(TerminalTest, WithKittyReleasesAHeldKeyMovesUntilReleased) {
+    auto s = start_menu(e2e::Replies::kitty());
+    const auto& stack = s->modes().kitty_keyboard_flags;
+    ASSERT_FALSE(stack.empty()) << "the kitty keyboard flags were not pushed";
+    ASSERT_TRUE(stack.back() & 2) << "key release events were not asked for";
+    s->send("\x1b[6;1:1~");  // PgDn pressed, and held: no repeat events sent
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 6); })) << s->describe();
+    s->send("\x1b[6;1:3~");  // released
+    s->wait_quiet(300ms);
+    int level = 0;
+    for (int l = 6; l <= 30 && level == 0; ++l) level = shows_level(*s, l) ? l : 0;
+    ASSERT_GT(level, 0) << s->describe();
+    s->pump(300ms);
+    EXPECT_TRUE(shows_level(*s, level)) << "the list went on moving after the release\n" << s->describe();
 }
 
 TEST_F(TerminalTest, SgrMouseClicksWorkTheControls) {

@@ -123,6 +123,11 @@ TEST(TmuxTest, MenuKeysAndQuitInsideTmux) {
     std::vector<std::string> lines;
     int top = server.wait_for_line("e2e", "┌──[X]", lines);
     ASSERT_GE(top, 0) << joined(lines);
+    std::string dashes;
+    for (int i = 0; i < 32; ++i) dashes += "─";
+    EXPECT_EQ(trimmed(lines[top].substr(lines[top].find("┌"))),
+              "┌──[X]" + dashes.substr(0, 27 * 3) + "> Brakmoor 2 <" + dashes + "┐")
+        << joined(lines);
     ASSERT_GE(server.wait_for_line("e2e", "Warp to level: 1   Control:  Neither", lines), 0) << joined(lines);
     EXPECT_EQ(server.wait_for_line("e2e", "Warp to level: 1", lines), top + 16) << joined(lines);
 
