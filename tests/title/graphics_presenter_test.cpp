@@ -177,7 +177,7 @@ std::string base64_decode(const std::string& text) {
     return out;
 }
 
-TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrameAndIsReplacedThenRemoved) {
+TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrame) {
     auto d = halves_display();
     d->frame[0] = 15;
     GraphicsCaps caps;
@@ -206,11 +206,6 @@ TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrameAndIsReplacedThenRemoved) 
     EXPECT_EQ((std::array{rgb[3], rgb[4], rgb[5]}), (std::array<uint8_t, 3>{255, 0, 0}));
     size_t right = (199 * 320 + 319) * 3;
     EXPECT_EQ((std::array{rgb[right], rgb[right + 1], rgb[right + 2]}), (std::array<uint8_t, 3>{0, 0, 255}));
-    std::string removal = terminal::clear_graphics(caps);
-    EXPECT_NE(removal.find("a=d"), std::string::npos);
-    EXPECT_NE(removal.find("i=" + head.substr(head.find("i=") + 2, head.find(',', head.find("i=")) - head.find("i=") - 2)),
-              std::string::npos);
-    EXPECT_EQ(terminal::clear_graphics(GraphicsCaps{}), "");
 }
 
 TEST(GraphicsPresenter, SixelImageLeavesTheLastRowFree) {
@@ -226,6 +221,31 @@ TEST(GraphicsPresenter, SixelImageLeavesTheLastRowFree) {
     EXPECT_NE(bytes.find("\x1b\\", start), std::string::npos);
     // The image is placed at the top left of its 64 by 24 cells.
     EXPECT_NE(bytes.substr(0, start).rfind("\x1b[1;9H"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Symbols are chosen once for a frame and kept over repaints: the colours
+// must still follow the colour table at every step, and a changed frame
+// must be chosen anew.
+TEST(GraphicsPresenter, EveryRepaintOfAFadeShowsThePresentColours) {
+    auto d = halves_display();
+    GraphicsCaps caps;
+    caps.true_colour = true;
+    for (int step = 1; step <= 20; ++step) {
+        d->dac[1][0] = static_cast<uint8_t>(step * 3);
+        Screen screen(80, 25);
+        screen.feed(terminal::render_graphics(*d, 1, 1, 80, 25, caps));
+        uint32_t red = (step * 3) << 2 | (step * 3) >> 4;
+        ASSERT_EQ(screen.shown_rgb(10, 12), red << 16) << "step " << step;
+        ASSERT_EQ(screen.shown_rgb(70, 12), 0x0000FFu) << "step " << step;
+    }
+    std::memset(d->frame, 2, sizeof d->frame);
+    Screen screen(80, 25);
+    screen.feed(terminal::render_graphics(*d, 1, 1, 80, 25, caps));
+    EXPECT_EQ(screen.shown_rgb(10, 12), 0x0000FFu);
 }
 
 }  // namespace

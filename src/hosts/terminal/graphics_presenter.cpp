@@ -21,7 +21,7 @@ constexpr int WIDTH = pc::GRAPHICS_WIDTH;
 constexpr int HEIGHT = pc::GRAPHICS_HEIGHT;
 constexpr int GRID_COLUMNS = WIDTH / 8;  // the 40 by 25 character grid
 constexpr int GRID_ROWS = HEIGHT / 8;
-// One id for our kitty image: each frame replaces it, and leaving removes it.
+// One id for our kitty image: each frame replaces it.
 constexpr int KITTY_IMAGE_ID = 4913;
 constexpr size_t KITTY_CHUNK = 4096;
 
@@ -380,13 +380,6 @@ std::string render_graphics(const pc::Display& display, int left, int top, int c
     if (!pixel_image || !pc::graphics_font().loaded) append_text_cells(out, display, left, top, p, caps);
     out += "\x1b[0m";
     return out;
-}
-
-std::string clear_graphics(const GraphicsCaps& caps) {
-    if (!caps.kitty_images) return {};
-    char command[64];
-    std::snprintf(command, sizeof command, "\x1b_Ga=d,d=I,i=%d,q=2\x1b\\", KITTY_IMAGE_ID);
-    return command;
 }
 
 }  // namespace terminal

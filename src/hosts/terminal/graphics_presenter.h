@@ -40,9 +40,4 @@ PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool p
 std::string render_graphics(const pc::Display& display, int left, int top, int columns, int rows,
                             const GraphicsCaps& caps);
 
-// The bytes that take away what render_graphics left in the terminal beyond
-// its cells (the kitty image); the host sends them when graphics mode ends,
-// before it repaints the text screen.
-std::string clear_graphics(const GraphicsCaps& caps);
-
 }  // namespace terminal
