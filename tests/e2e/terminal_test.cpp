@@ -250,6 +250,21 @@ TEST_F(TerminalTest, InALargerTerminalClicksLandOnTheCellsShown) {
     EXPECT_TRUE(s->has_text(left + 3, top + 16, status_prefix(1) + "Joystick"));
 }
 
+TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
+    auto s = start({"-skip"}, {}, 60, 20);
+    s->pump(1000ms);
+    EXPECT_TRUE(s->find_text("80")) << "no notice asking for 80 by 25\n" << s->describe();
+    EXPECT_FALSE(s->find_text("[X]")) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+    s->resize(80, 25);
+    ASSERT_TRUE(s->wait_until(menu_ready)) << s->describe();
+    s->wait_quiet();
+    // The whole screen is repainted, not only what changed since.
+    EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
+    EXPECT_EQ(s->row_text(24), BOTTOM_ROW);
+    EXPECT_TRUE(s->has_text(4, 14, "Level 11"));
+}
+
 TEST_F(TerminalTest, ControlBytesInLevelNamesShowAsGlyphs) {
     DataFileParts parts;
     parts.name_lines = "Esc\x1b[2J\x1b]0;t\x01 name\r\n" + standard_name_lines().substr(std::string("Level 1\r\n").size());
