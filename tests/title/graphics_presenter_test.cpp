@@ -8,7 +8,9 @@
 #include <vterm.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -208,19 +210,91 @@ TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrame) {
     EXPECT_EQ((std::array{rgb[right], rgb[right + 1], rgb[right + 2]}), (std::array<uint8_t, 3>{0, 0, 255}));
 }
 
-TEST(GraphicsPresenter, SixelImageLeavesTheLastRowFree) {
+// A sixel image read back: its size, its palette and the colour of every
+// pixel (-1 where none was set).
+struct SixelImage {
+    int width = 0, height = 0;
+    std::map<int, std::array<int, 3>> palette;  // percent
+    std::vector<int> pixels;
+    int at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+SixelImage decode_sixels(const std::string& bytes) {
+    SixelImage image;
+    size_t i = bytes.find('q', bytes.find("\x1bP")) + 1;
+    size_t end = bytes.find("\x1b\\", i);
+    auto number = [&] {
+        int n = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(bytes[i]))) n = n * 10 + (bytes[i++] - '0');
+        return n;
+    };
+    int colour = 0, x = 0, band = 0;
+    while (i < end) {
+        char c = bytes[i++];
+        if (c == '"') {
+            number(), ++i, number(), ++i;
+            image.width = number(), ++i, image.height = number();
+            image.pixels.assign(static_cast<size_t>(image.width) * image.height, -1);
+        } else if (c == '#') {
+            colour = number();
+            if (i < end && bytes[i] == ';') {
+                ++i, number(), ++i;
+                int r = number(); ++i;
+                int g = number(); ++i;
+                image.palette[colour] = {r, g, number()};
+            }
+        } else if (c == '$') {
+            x = 0;
+        } else if (c == '-') {
+            x = 0, band += 6;
+        } else if (c == '!' || (c >= '?' && c <= '~')) {
+            int count = 1;
+            if (c == '!') count = number(), c = bytes[i++];
+            for (int k = 0; k < count; ++k, ++x)
+                for (int r = 0; r < 6; ++r)
+                    if ((c - '?') & (1 << r) && x < image.width && band + r < image.height)
+                        image.pixels[static_cast<size_t>(band + r) * image.width + x] = colour;
+        }
+    }
+    return image;
+}
+
+TEST(GraphicsPresenter, SixelsCarryTheFrameInItsOwnPaletteAboveTheLastRow) {
     auto d = halves_display();
+    d->dac[1][0] = 42;  // 67 percent
+    for (int x = 0; x < 8; ++x) d->frame[199 * 320 + x] = 15;
     GraphicsCaps caps;
     caps.sixel = true;
     caps.cell_width_px = 10;
     caps.cell_height_px = 20;
     std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+    EXPECT_TRUE(sends_only_its_own_controls(bytes));
+    // Placed at the top left of its 64 by 24 cells.
     size_t start = bytes.find("\x1bP");
     ASSERT_NE(start, std::string::npos);
-    EXPECT_NE(bytes.find('q', start), std::string::npos);
-    EXPECT_NE(bytes.find("\x1b\\", start), std::string::npos);
-    // The image is placed at the top left of its 64 by 24 cells.
     EXPECT_NE(bytes.substr(0, start).rfind("\x1b[1;9H"), std::string::npos);
+    SixelImage image = decode_sixels(bytes);
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    EXPECT_EQ(image.palette.size(), 3u);  // only the colours the frame uses
+    EXPECT_EQ(image.palette[1], (std::array{67, 0, 0}));
+    EXPECT_EQ(image.palette[2], (std::array{0, 0, 100}));
+    EXPECT_EQ(image.palette[15], (std::array{100, 100, 100}));
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int expected = y >= 478 && x < 16 ? 15 : x < 320 ? 1 : 2;
+            if (image.at(x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // Without the cell size: small enough for any usual font.
+    caps.cell_width_px = caps.cell_height_px = 0;
+    image = decode_sixels(terminal::render_graphics(*d, 1, 1, 80, 25, caps));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    EXPECT_EQ(image.at(0, 0), 1);
+    EXPECT_EQ(image.at(319, 239), 2);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Graphics mode on the terminal: the frame through the colour table, drawn by
-// libchafa as sixels or block symbols, or sent as a kitty image.
+// Graphics mode on the terminal: the frame through the colour table, drawn
+// by libchafa as block symbols, or sent as sixels or a kitty image.
 #include "hosts/terminal/graphics_presenter.h"
 
 #include "pc/code_page_437.h"
@@ -98,40 +98,31 @@ std::vector<uint8_t> frame_rgb(const pc::Display& d) {
     return pixels;
 }
 
-// A canvas is made once for a geometry and a kind of output, then reused:
-// every fade step repaints.
+// The symbol canvas is made once for a geometry, then reused: every fade
+// step repaints.
 struct CanvasCache {
     ChafaCanvas* canvas = nullptr;
-    int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
-    bool sixel = false, utf8 = false;
+    int columns = 0, rows = 0;
+    bool utf8 = false;
 } cache;
 
-ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps, bool sixel, int cell_width,
-                        int cell_height) {
-    bool same = cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows &&
-                cache.cell_width == cell_width && cache.cell_height == cell_height && cache.sixel == sixel &&
-                cache.utf8 == caps.utf8;
-    if (same) return cache.canvas;
+ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps) {
+    if (cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows && cache.utf8 == caps.utf8)
+        return cache.canvas;
     if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, p.columns, p.rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
-    if (sixel) {
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-    } else {
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-        // Colours are chosen in full; the output maps them to 256 if need be.
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        // Without UTF-8 only spaces in background colours can be sent.
-        chafa_symbol_map_add_by_tags(symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
-                                                        : CHAFA_SYMBOL_TAG_SPACE);
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_symbol_map_unref(symbols);
-        chafa_canvas_config_set_work_factor(config, 0.2f);
-    }
-    cache = CanvasCache{chafa_canvas_new(config), p.columns, p.rows, cell_width, cell_height,
-                        sixel, caps.utf8};
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    // Colours are chosen in full; the output maps them to 256 if need be.
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    // Without UTF-8 only spaces in background colours can be sent.
+    chafa_symbol_map_add_by_tags(symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
+                                                    : CHAFA_SYMBOL_TAG_SPACE);
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+    chafa_canvas_config_set_work_factor(config, 0.2f);
+    cache = CanvasCache{chafa_canvas_new(config), p.columns, p.rows, caps.utf8};
     chafa_canvas_config_unref(config);
     return cache.canvas;
 }
@@ -170,7 +161,7 @@ int cell_of_pixel(int x, int y, int columns, int rows) {
 }
 
 void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsCaps& caps) {
-    ChafaCanvas* canvas = canvas_for(p, caps, false, 8, 16);
+    ChafaCanvas* canvas = canvas_for(p, caps);
     draw_frame(canvas, d);
     SymbolCells& s = symbol_cells;
     s.frame.assign(d.frame, d.frame + WIDTH * HEIGHT);
@@ -254,13 +245,73 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
     }
 }
 
-void append_sixels(std::string& out, ChafaCanvas* canvas, int left, int top, const PictureCells& p) {
+void append_run(std::string& out, char sixel, int count) {
+    if (count >= 4) {
+        out += '!' + std::to_string(count) + sixel;
+    } else {
+        out.append(static_cast<size_t>(count), sixel);
+    }
+}
+
+// One band of six pixel rows in one colour, run-length coded, from its
+// first pixel to its last; the blank columns after the last are left out.
+void append_band_colour(std::string& out, const uint8_t* bits, int first, int last) {
+    append_run(out, '?', first);
+    for (int x = first; x <= last;) {
+        int run = 1;
+        while (x + run <= last && bits[x + run] == bits[x]) ++run;
+        append_run(out, static_cast<char>('?' + bits[x]), run);
+        x += run;
+    }
+}
+
+// Sixels straight from the frame, scaled to the picture's cells by nearest
+// pixel. The frame holds at most 256 colours, so the colour table is the
+// sixel palette: exact, with nothing to quantize, and cheap enough to send
+// at every fade step.
+void append_sixels(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p, int width,
+                   int height) {
+    std::vector<int> source_x(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
+    bool used[256] = {};
+    for (uint8_t index : d.frame) used[index] = true;
     move_to(out, left + p.left, top + p.top);
-    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* image = chafa_canvas_print(canvas, info);
-    out.append(image->str, image->len);
-    g_string_free(image, TRUE);
-    chafa_term_info_unref(info);
+    // P2 = 1: a pixel no colour sets keeps what the terminal had.
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+    for (int index = 0; index < 256; ++index) {
+        if (!used[index]) continue;
+        auto percent = [&](int component) { return std::to_string((d.dac[index][component] * 100 + 31) / 63); };
+        out += "#" + std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
+    }
+    std::vector<uint8_t> bits(static_cast<size_t>(256) * width);
+    for (int band = 0; band < height; band += 6) {
+        std::vector<int> colours;
+        bool in_band[256] = {};
+        int first_x[256], last_x[256];
+        for (int r = 0; r < 6 && band + r < height; ++r) {
+            const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
+            for (int x = 0; x < width; ++x) {
+                uint8_t index = row[source_x[x]];
+                if (!in_band[index]) {
+                    in_band[index] = true;
+                    colours.push_back(index);
+                    first_x[index] = last_x[index] = x;
+                }
+                first_x[index] = std::min(first_x[index], x);
+                last_x[index] = std::max(last_x[index], x);
+                bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
+            }
+        }
+        for (size_t k = 0; k < colours.size(); ++k) {
+            uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
+            out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
+            int first = first_x[colours[k]], last = last_x[colours[k]];
+            append_band_colour(out, colour_bits, first, last);
+            std::fill(colour_bits + first, colour_bits + last + 1, 0);
+        }
+        if (band + 6 < height) out += '-';
+    }
+    out += "\x1b\\";
 }
 
 std::string base64(const uint8_t* data, size_t size) {
@@ -366,14 +417,16 @@ std::string render_graphics(const pc::Display& display, int left, int top, int c
     PictureCells p = fit_picture(columns, rows, caps, pixel_image);
     std::string out;
     erase_margins(out, left, top, columns, rows, p);
-    int cell_width = caps.cell_width_px > 0 ? caps.cell_width_px : 10;
-    int cell_height = caps.cell_height_px > 0 ? caps.cell_height_px : 20;
     if (caps.kitty_images) {
         append_kitty_image(out, display, left, top, p, !pc::graphics_font().loaded);
     } else if (caps.sixel) {
-        ChafaCanvas* canvas = canvas_for(p, caps, true, cell_width, cell_height);
-        draw_frame(canvas, display);
-        append_sixels(out, canvas, left, top, p);
+        // Sixels are terminal pixels: without the cell size, a size that fits
+        // in 80 by 24 cells of any usual font, so that the terminal never scrolls.
+        bool cells_known = caps.cell_width_px > 0 && caps.cell_height_px > 0;
+        if (!cells_known)  // the image may not cover its cells
+            for (int row = 0; row < p.rows; ++row) erase_cells(out, left + p.left, top + p.top + row, p.columns);
+        append_sixels(out, display, left, top, p, cells_known ? p.columns * caps.cell_width_px : 320,
+                      cells_known ? p.rows * caps.cell_height_px : 240);
     } else {
         append_symbols(out, display, left, top, p, caps);
     }
