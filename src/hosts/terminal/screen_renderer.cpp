@@ -87,7 +87,10 @@ void ScreenRenderer::configure(const RenderOptions& options, int left, int top, 
     invalidate();
 }
 
-void ScreenRenderer::invalidate() { cleared_ = false; }
+void ScreenRenderer::invalidate() {
+    cleared_ = false;
+    cursor_state_ = CursorState::Unknown;
+}
 
 void ScreenRenderer::assume_shown(const Frame& frame) {
     for (int r = 0; r < pc::TEXT_ROWS; ++r)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace terminal {
 
@@ -27,6 +28,11 @@ constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
+
+bool same_frame(const Frame& a, const Frame& b) {
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
+           a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
+}
 
 std::string cursor_to(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
@@ -155,10 +161,12 @@ void TerminalHost::present() {
         return;
     }
     if (!present_due_ && display.generation == presented_generation_) return;
+    bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
     if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        send(render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
+        std::string hide_cursor = graphics_shown_ ? "" : "\x1b[?25l";
+        send(hide_cursor + render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
         graphics_shown_ = true;
         renderer_.invalidate();
         return;
@@ -168,8 +176,12 @@ void TerminalHost::present() {
         graphics_shown_ = false;
         renderer_.invalidate();
     }
+    // The status line is rewritten every pass: most generations change nothing.
     const pc::MouseDriver& mouse = pc::mouse_driver();
-    send(renderer_.render(compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y)));
+    Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+    if (!repaint && same_frame(frame, last_frame_)) return;
+    last_frame_ = frame;
+    send(renderer_.render(frame));
 }
 
 bool TerminalHost::wait_for_input(int timeout_ms) {
@@ -300,6 +312,7 @@ void TerminalHost::after_program() {
         const pc::MouseDriver& mouse = pc::mouse_driver();
         renderer_.assume_shown(compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y));
         keep_program_output_ = true;
+        present_due_ = true;
     }
 }
 
