@@ -1,8 +1,9 @@
 // The title fade's figures, measured on the shipped launcher through a
-// pseudo-terminal (an xterm-like terminal with 256 colours, 80 by 25), each
-// printed with its goal:
-//   - the fade's wall time, from the first frame of the picture to the
-//     prompt, against FADE_MS;
+// pseudo-terminal of 80 by 25, as an xterm-like terminal with 256 colours
+// (block symbols), with sixels, and with kitty graphics, each printed with
+// its goal:
+//   - the fade's wall time, from the first frame of the picture to the last
+//     one (the prompt's), against FADE_MS;
 //   - the launcher's CPU time over that span, as a share of one core.
 //
 //     title_fade_bench LAUNCHER [DATA_FILE]
@@ -49,13 +50,19 @@ long long cpu_time_ns(pid_t pid) {
     return (user + system) * (1000000000LL / sysconf(_SC_CLK_TCK));
 }
 
-// The text screen sends the 16 VGA colours only, as indexes 0 to 15; the
-// picture comes in the 256-colour range above them.
-bool picture_shown(const e2e::PtyScreen& s) {
-    for (int row = 1; row <= 10; ++row)
-        for (int column = 1; column <= s.columns(); ++column)
-            if (s.cell(column, row).background.index >= 16 || s.cell(column, row).foreground.index >= 16) return true;
-    return false;
+struct TerminalKind {
+    const char* name;
+    e2e::Replies replies;
+    // What the first frame of the picture begins with, in the output.
+    const char* first_frame;
+};
+
+std::vector<TerminalKind> terminal_kinds() {
+    e2e::Replies sixel = e2e::Replies::xterm();
+    sixel.primary_attributes = "\x1b[?62;4;22c";
+    return {{"block symbols, 256 colours", e2e::Replies::xterm(), "\x1b[38;5;"},
+            {"sixels", sixel, "\x1bP"},
+            {"kitty graphics", e2e::Replies::kitty(), "\x1b_Ga=T"}};
 }
 
 struct Fade {
@@ -65,30 +72,55 @@ struct Fade {
     std::string screen;
 };
 
-Fade measure_fade(const std::string& launcher, const std::string& directory) {
+// From the first frame to the last byte before the output goes quiet: the
+// frame with the prompt, which then waits for a key.
+Fade measure_fade(const std::string& launcher, const std::string& directory, const TerminalKind& kind) {
     e2e::Launch launch;
     launch.program = launcher;
     launch.directory = directory;
-    launch.replies = e2e::Replies::xterm();
+    launch.replies = kind.replies;
     launch.environment = {{"COLORTERM", ""}};
     e2e::PtyScreen screen(launch);
     Fade fade;
     Clock::time_point give_up = Clock::now() + 10s;
-    Clock::time_point first_frame{};
-    long long first_cpu = 0;
-    while (Clock::now() < give_up && !picture_shown(screen)) screen.pump(1ms);
-    first_frame = Clock::now();
-    first_cpu = cpu_time_ns(screen.pid());
-    while (Clock::now() < give_up && !screen.find_text("Press A Key...")) screen.pump(1ms);
-    Clock::time_point prompt = Clock::now();
-    long long prompt_cpu = cpu_time_ns(screen.pid());
+    while (Clock::now() < give_up && screen.output().find(kind.first_frame) == std::string::npos) screen.pump(1ms);
+    Clock::time_point first_frame = Clock::now();
+    long long first_cpu = cpu_time_ns(screen.pid());
+    bool quiet = screen.wait_quiet(500ms, 10s);
+    long long last_cpu = cpu_time_ns(screen.pid());
     fade.screen = screen.describe();
-    if (Clock::now() >= give_up || first_cpu < 0 || prompt_cpu < 0) return fade;
+    if (Clock::now() >= give_up || !quiet || first_cpu < 0 || last_cpu < 0) return fade;
     fade.measured = true;
-    fade.wall_ms = std::chrono::duration<double, std::milli>(prompt - first_frame).count();
-    fade.cpu_share = (prompt_cpu - first_cpu) / 1e6 / fade.wall_ms;
-    screen.send("x");
+    fade.wall_ms = std::chrono::duration<double, std::milli>(screen.last_output_time() - first_frame).count();
+    fade.cpu_share = (last_cpu - first_cpu) / 1e6 / fade.wall_ms;
     return fade;
+}
+
+bool report_kind(const std::string& launcher, const std::string& directory, const TerminalKind& kind) {
+    std::vector<double> walls, shares;
+    for (int run = 0; run < RUNS; ++run) {
+        Fade fade = measure_fade(launcher, directory, kind);
+        if (!fade.measured) {
+            std::printf("  %s: measurement failed, no picture or no end within 10 s\n%s", kind.name,
+                        fade.screen.c_str());
+            return false;
+        }
+        walls.push_back(fade.wall_ms);
+        shares.push_back(fade.cpu_share);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(shares.begin(), shares.end());
+    double wall = walls[RUNS / 2], share = shares[RUNS / 2];
+    double off = (wall - static_cast<double>(FADE_MS)) / static_cast<double>(FADE_MS);
+    bool wall_met = std::abs(off) <= WALL_GOAL, cpu_met = share < CPU_GOAL;
+    char line[160];
+    std::printf("  %s (median of %d runs)\n", kind.name, RUNS);
+    std::snprintf(line, sizeof line, "fade wall time %.0f ms against %llu ms (%+.1f%%)", wall,
+                  static_cast<unsigned long long>(FADE_MS), off * 100);
+    std::printf("    %-56s goal: %-24s %s\n", line, "within 5%", wall_met ? "met" : "MISSED");
+    std::snprintf(line, sizeof line, "CPU during the fade %.1f%% of one core", share * 100);
+    std::printf("    %-56s goal: %-24s %s\n", line, "under 10% of one core", cpu_met ? "met" : "MISSED");
+    return wall_met && cpu_met;
 }
 
 }  // namespace
@@ -103,26 +135,7 @@ int main(int argc, char** argv) {
         std::filesystem::copy_file(argv[2], dir.file("brk2lnch.dat"));
     else
         write_standard_data_file(dir.path());
-    std::vector<double> walls, shares;
-    for (int run = 0; run < RUNS; ++run) {
-        Fade fade = measure_fade(argv[1], dir.path());
-        if (!fade.measured) {
-            std::printf("  measurement failed: no picture or no prompt within 10 s\n%s", fade.screen.c_str());
-            return 1;
-        }
-        walls.push_back(fade.wall_ms);
-        shares.push_back(fade.cpu_share);
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(shares.begin(), shares.end());
-    double wall = walls[RUNS / 2], share = shares[RUNS / 2];
-    double off = (wall - static_cast<double>(FADE_MS)) / static_cast<double>(FADE_MS);
-    bool wall_met = std::abs(off) <= WALL_GOAL, cpu_met = share < CPU_GOAL;
-    char line[160];
-    std::snprintf(line, sizeof line, "fade wall time %.0f ms against %llu ms (%+.1f%%), median of %d", wall,
-                  static_cast<unsigned long long>(FADE_MS), off * 100, RUNS);
-    std::printf("  %-58s goal: %-28s %s\n", line, "within 5%", wall_met ? "met" : "MISSED");
-    std::snprintf(line, sizeof line, "CPU during the fade %.1f%% of one core, median of %d", share * 100, RUNS);
-    std::printf("  %-58s goal: %-28s %s\n", line, "under 10% of one core", cpu_met ? "met" : "MISSED");
-    return wall_met && cpu_met ? 0 : 1;
+    bool all_met = true;
+    for (const TerminalKind& kind : terminal_kinds()) all_met = report_kind(argv[1], dir.path(), kind) && all_met;
+    return all_met ? 0 : 1;
 }
