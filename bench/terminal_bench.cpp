@@ -4,7 +4,8 @@
 //   - bytes sent per idle second once the screen has settled;
 //   - bytes sent for the first complete menu, against ncurses painting the
 //     same cells (taken from the launcher's screen at run time);
-//   - time from a key's bytes to the screen update, over 200 keys.
+//   - time from a key's bytes to the screen update, over 200 keys;
+//   - how much later the menu starts in a terminal that answers no query.
 //
 //     terminal_bench [LAUNCHER [NCURSES_MENU]]
 //
@@ -34,7 +35,7 @@ constexpr double FRAME_MS = 16.0;
 bool all_goals_met = true;
 
 void report(const std::string& figure, const std::string& goal, bool met) {
-    std::printf("  %-58s goal: %-28s %s\n", figure.c_str(), goal.c_str(), met ? "met" : "MISSED");
+    std::printf("  %-66s goal: %-28s %s\n", figure.c_str(), goal.c_str(), met ? "met" : "MISSED");
     all_goals_met = all_goals_met && met;
 }
 
@@ -162,6 +163,36 @@ long ncurses_bytes(const std::string& program, const std::string& directory, con
     return bytes;
 }
 
+// Milliseconds from the start to the menu's top row, the median of five.
+double startup_ms(const std::string& launcher, const std::string& directory, const e2e::Replies& replies) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        e2e::Launch launch = launch_in(launcher, directory);
+        launch.arguments = {"-skip"};
+        launch.replies = replies;
+        auto started = Clock::now();
+        e2e::PtyScreen s(launch);
+        if (!s.wait_until([](const e2e::PtyScreen& p) { return p.has_text(2, 1, "──[X]"); }, 5000ms)) return -1;
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void measure_startup_delay(const std::string& launcher, const std::string& directory) {
+    double answering = startup_ms(launcher, directory, e2e::Replies::xterm());
+    double silent = startup_ms(launcher, directory, e2e::Replies::none());
+    if (answering < 0 || silent < 0) {
+        std::printf("  measurement failed: the menu did not start\n");
+        all_goals_met = false;
+        return;
+    }
+    double delay = silent - answering;
+    report(format("start-up delay by a terminal that never answers: %.1f ms", delay) +
+               format(" (%.0f", silent) + format(" against %.0f)", answering),
+           "no more than 100 ms", delay <= 100.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +223,6 @@ int main(int argc, char** argv) {
         report("first complete menu: " + std::to_string(menu_bytes) + " bytes; ncurses: " + std::to_string(yardstick),
                "no more bytes than ncurses", menu_bytes <= yardstick);
     }
+    measure_startup_delay(launcher, dir.path());
     return all_goals_met ? 0 : 1;
 }

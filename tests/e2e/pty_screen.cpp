@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -303,7 +304,8 @@ PtyScreen::PtyScreen(const Launch& launch)
     for (const auto& [name, value] : environment) {
         if (!value.empty()) strings.push_back(name + "=" + value);
     }
-    std::vector<std::string> arguments = {launch.program};
+    // The program is found from here, not from the directory it runs in.
+    std::vector<std::string> arguments = {std::filesystem::absolute(launch.program).string()};
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
 
     // Everything the child needs is prepared before the fork.
