@@ -19,7 +19,9 @@ namespace terminal {
 
 namespace {
 
-constexpr int PROBE_MS = 100;           // a terminal that never answers costs no more
+// A terminal that never answers must not hold up the start by more than
+// 100 ms, and waiting is not all the start-up costs.
+constexpr int PROBE_MS = 90;
 constexpr int CURSOR_REPORT_MS = 200;
 // Kitty keyboard flags: disambiguate, event types, alternate keys, all keys.
 constexpr const char* PUSH_KITTY_FLAGS = "\x1b[>15u";
