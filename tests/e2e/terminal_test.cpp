@@ -52,18 +52,21 @@ protected:
     void SetUp() override { write_standard_data_file(dir.path()); }
 
     std::unique_ptr<PtyScreen> start(std::vector<std::string> arguments, e2e::Replies replies = {},
-                                     int columns = 80, int rows = 25) {
+                                     int columns = 80, int rows = 25,
+                                     std::map<std::string, std::string> environment = {}) {
         e2e::Launch launch;
         launch.arguments = std::move(arguments);
         launch.directory = dir.path();
         launch.replies = replies;
         launch.columns = columns;
         launch.rows = rows;
+        launch.environment = std::move(environment);
         return std::make_unique<PtyScreen>(launch);
     }
 
-    std::unique_ptr<PtyScreen> start_menu(e2e::Replies replies = {}) {
-        auto s = start({"-skip"}, replies);
+    std::unique_ptr<PtyScreen> start_menu(e2e::Replies replies = {},
+                                          std::map<std::string, std::string> environment = {}) {
+        auto s = start({"-skip"}, replies, 80, 25, std::move(environment));
         EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
         EXPECT_TRUE(s->wait_quiet());
         return s;
@@ -100,7 +103,7 @@ TEST_F(TerminalTest, EndsBeforeTheMenuLeaveTheirTextAndAPlainTerminal) {
     }
 }
 
-TEST_F(TerminalTest, MenuShowsTheDrawingInVgaColours) {
+TEST_F(TerminalTest, MenuShowsTheDrawingWithThePointerInTheCorner) {
     auto s = start_menu();
     EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
     EXPECT_EQ(s->row_text(24), BOTTOM_ROW);
@@ -111,6 +114,31 @@ TEST_F(TerminalTest, MenuShowsTheDrawingInVgaColours) {
     EXPECT_TRUE(s->has_text(7, 21, "█  KM   Brakmoor Launcher"));
     EXPECT_TRUE(s->has_text(44, 20, "PGDN, ↓"));
 
+    // The pointer starts on the top-left cell: its character kept, its colours inverted.
+    e2e::Cell pointer = s->cell(1, 1);
+    e2e::Cell plain = s->cell(2, 1);
+    EXPECT_EQ(pointer.text, "┌");
+    EXPECT_NE(pointer.shown_foreground().rgb(), plain.shown_foreground().rgb());
+    EXPECT_NE(pointer.shown_background().rgb(), plain.shown_background().rgb());
+
+    e2e::Modes m = s->modes();
+    EXPECT_FALSE(m.cursor_visible);
+    EXPECT_GE(m.mouse_reporting, 1000);
+    EXPECT_TRUE(m.sgr_mouse);
+    e2e::LineDiscipline d = s->line_discipline();
+    EXPECT_FALSE(d.canonical || d.echo || d.signals) << "the terminal is not in raw mode";
+}
+
+TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
+    struct Mode {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool indexed;
+    };
+    const Mode modes[] = {
+        {"16 colours", {}, true},
+        {"true colour", {{"COLORTERM", "truecolor"}}, false},
+    };
     struct ColourCase {
         int column, row;
         int foreground, background;
@@ -126,30 +154,39 @@ TEST_F(TerminalTest, MenuShowsTheDrawingInVgaColours) {
         {7, 21, 9, 0},    // banner
         {4, 17, 14, 0},   // status line
     };
-    for (const ColourCase& c : colours) {
-        e2e::Cell cell = s->cell(c.column, c.row);
-        EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
-        EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
-    }
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            ASSERT_FALSE(s->cell(column, row).bold) << "bold at " << column << "," << row;
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        auto s = start_menu({}, mode.environment);
+        for (const ColourCase& c : colours) {
+            e2e::Cell cell = s->cell(c.column, c.row);
+            EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
+            EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
+            EXPECT_EQ(cell.foreground.index >= 0, mode.indexed) << "at " << c.column << "," << c.row;
+        }
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                ASSERT_FALSE(s->cell(column, row).bold) << "bold at " << column << "," << row;
+            }
         }
     }
+}
 
-    // The pointer starts on the top-left cell: its character kept, its colours inverted.
-    e2e::Cell pointer = s->cell(1, 1);
-    e2e::Cell plain = s->cell(2, 1);
-    EXPECT_EQ(pointer.text, "┌");
-    EXPECT_NE(pointer.shown_foreground().rgb(), plain.shown_foreground().rgb());
-    EXPECT_NE(pointer.shown_background().rgb(), plain.shown_background().rgb());
-
-    e2e::Modes m = s->modes();
-    EXPECT_FALSE(m.cursor_visible);
-    EXPECT_GE(m.mouse_reporting, 1000);
-    EXPECT_TRUE(m.sgr_mouse);
-    e2e::LineDiscipline d = s->line_discipline();
-    EXPECT_FALSE(d.canonical || d.echo || d.signals) << "the terminal is not in raw mode";
+TEST_F(TerminalTest, OutsideUtf8TheMenuIsDrawnInAsciiCellForCell) {
+    auto s = start({"-skip"}, {}, 80, 25, {{"LANG", "C"}});
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(4, 17, status_prefix(1)); }))
+        << s->describe();
+    s->wait_quiet();
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_LT(static_cast<unsigned char>(s->cell(column, row).text[0]), 0x80)
+                << "not ASCII at " << column << "," << row << "\n" << s->describe();
+        }
+    }
+    EXPECT_TRUE(s->has_text(4, 1, "[X]")) << s->describe();
+    EXPECT_TRUE(s->has_text(34, 1, "> Brakmoor 2 <"));
+    EXPECT_TRUE(s->has_text(70, 24, "[Run]"));
+    EXPECT_NE(s->cell(80, 1).text, " ");
+    EXPECT_NE(s->cell(80, 24).text, " ");
 }
 
 TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
