@@ -32,6 +32,7 @@ int picture_cells(const PtyScreen& s) {
 struct TerminalCase {
     const char* name;
     std::map<std::string, std::string> environment;
+    friend void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TitleE2e : public ::testing::TestWithParam<TerminalCase> {};
