@@ -30,31 +30,28 @@ protected:
     }
 
     std::unique_ptr<PtyScreen> start_menu(std::vector<std::string> arguments,
-                                          std::map<std::string, std::string> environment = {}) {
+                                          std::map<std::string, std::string> environment = {},
+                                          e2e::Replies replies = {}) {
         e2e::Launch launch;
         launch.arguments = std::move(arguments);
         launch.directory = dir.path();
         launch.environment = std::move(environment);
+        launch.replies = replies;
         auto s = std::make_unique<PtyScreen>(launch);
         EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
         EXPECT_TRUE(s->wait_quiet());
         return s;
     }
 
-    // R, the banner, the game and the prompt on the cleared screen.
-    void run_game(PtyScreen& s) {
+    // R, the banner, the game and the prompt where the game left the cursor.
+    // Returns the prompt's place.
+    e2e::Position run_game(PtyScreen& s) {
         s.send("r");
-        ASSERT_TRUE(s.wait_for_text(29, 13, "Running Brakmoor......")) << s.describe();
-        // Where the game left the cursor; this game writes nothing, so on a
-        // screen cleared of the banner.
-        ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
+        EXPECT_TRUE(s.wait_for_text(29, 13, "Running Brakmoor......")) << s.describe();
+        EXPECT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
             << s.describe();
-        int prompt_row = s.find_text(PROMPT)->row;
-        for (int row = 1; row <= 25; ++row) {
-            if (row == prompt_row) continue;
-            EXPECT_EQ(s.row_text(row), "") << s.describe();
-        }
         EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
+        return s.find_text(PROMPT).value_or(e2e::Position{});
     }
 
     static void expect_terminal_restored(const PtyScreen& s) {
@@ -71,7 +68,9 @@ TEST_F(LaunchE2e, TheGameGetsAPlainTerminalAndThePlayerComesBackToTheMenu) {
     write_stand_in_game(dir.file("doom2.exe"), dir.path(),
                         "stty -a > '" + dir.file(GAME_TERMINAL_RECORD) + "'\nexit 3");
     auto s = start_menu({"-skip"}, {{GAME_MARK_VARIABLE, "through the terminal"}});
-    run_game(*s);
+    // This game writes nothing: the prompt alone on the screen cleared of the banner.
+    EXPECT_EQ(run_game(*s), (e2e::Position{1, 1}));
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(s->row_text(row), "") << s->describe();
     EXPECT_EQ(read_file(dir.file(GAME_MARK_RECORD)), "through the terminal\n");
     std::string terminal = read_file(dir.file(GAME_TERMINAL_RECORD));
     EXPECT_NE(terminal.find("icanon"), std::string::npos) << terminal;
@@ -83,10 +82,20 @@ TEST_F(LaunchE2e, TheGameGetsAPlainTerminalAndThePlayerComesBackToTheMenu) {
     EXPECT_FALSE(s->exit_status());
 }
 
+// The game starts at the top left of the cleared screen, and the prompt
+// follows what it wrote.
+TEST_F(LaunchE2e, TheGameWritesFromTheTopLeftAndThePromptFollowsIt) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(), "echo 'the game was here'");
+    auto s = start_menu({"-skip"}, {}, e2e::Replies::xterm());
+    EXPECT_EQ(run_game(*s), (e2e::Position{1, 2}));
+    EXPECT_EQ(s->row_text(1), "the game was here") << s->describe();
+    for (int row = 3; row <= 25; ++row) EXPECT_EQ(s->row_text(row), "") << s->describe();
+}
+
 TEST_F(LaunchE2e, UnderRunOnceTheKeyAfterTheGameEndsTheLauncher) {
     write_stand_in_game(dir.file("doom2.exe"), dir.path(), "kill -KILL $$");
     auto s = start_menu({"-skip", "-1"});
-    run_game(*s);
+    EXPECT_EQ(run_game(*s), (e2e::Position{1, 1}));
     s->send(" ");
     auto status = s->wait_exit();
     ASSERT_TRUE(status) << s->describe();
