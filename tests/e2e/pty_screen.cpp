@@ -391,7 +391,8 @@ void PtyScreen::take(const char* bytes, size_t count) {
 bool PtyScreen::read_available(Milliseconds timeout) {
     if (hung_up_) {
         reap(false);
-        if (!exit_status_ && timeout.count() > 0) poll(nullptr, 0, static_cast<int>(std::min<long>(timeout.count(), 10)));
+        // Nothing more can arrive; wait as asked, in short steps.
+        if (timeout.count() > 0) poll(nullptr, 0, static_cast<int>(std::min<long>(timeout.count(), 10)));
         return false;
     }
     pollfd fd{master_, POLLIN, 0};

@@ -53,8 +53,8 @@ struct Replies {
 };
 
 struct Launch {
-    std::string program = launcher_binary;
-    std::vector<std::string> arguments;  // program name not included
+    std::string program = launcher_binary;  // a relative path counts from the caller's directory
+    std::vector<std::string> arguments;     // program name not included
     std::string directory = ".";         // the working directory; must exist
     int columns = 80;
     int rows = 25;
