@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -149,6 +150,31 @@ TEST(DemoFolder, WadHoldsOneClosedRoomAsMap01) {
         for (size_t i = list + 2; wad.i16(i) != -1; i += 2) listed = listed || wad.u16(i) == w;
         EXPECT_TRUE(listed) << "wall " << w;
     }
+}
+
+// The stand-in game reads DEFAULT.CFG as the game does: name, blanks,
+// value; what follows a value's first word is left over from a longer one.
+TEST(DemoFolder, StandInGameShowsTheFourSettingsAsTheGameReadsThem) {
+    TempDir folder;
+    std::string standin = std::string(DEMO_GAME) + "/standin-game";
+    std::string lines = "mouse_sensitivity\t\t5\r\nsfx_volume 9 2\nmusic_volume 12 \n";
+    for (int i = 4; i <= 14; ++i) lines += "key_" + std::to_string(i) + "\t\t1\r\n";
+    lines += "use_mouse 1 \r\n";
+    write_file(folder.file("DEFAULT.CFG"), lines);
+    ChildOptions options;
+    options.directory = folder.path();
+    ChildRun run = run_child({standin, "-file", "brakmoo2.wad", "-warp", "7"}, options);
+    EXPECT_EQ(run.exit_code, 0);
+    for (const char* shown : {"Command line: doom2.exe -file brakmoo2.wad -warp 7\n", "line 2: sfx_volume 9\n",
+                              "line 3: music_volume 12\n", "line 15: use_mouse 1\n", "use_joystick: not found\n"})
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
+
+    write_file(folder.file("DEFAULT.CFG"), "use_mouse 0\r\n");
+    run = run_child({standin}, options);
+    EXPECT_NE(run.out.find("line 1: use_mouse 0   (not on its usual line)"), std::string::npos) << run.out;
+    std::filesystem::remove(folder.file("DEFAULT.CFG"));
+    run = run_child({standin}, options);
+    EXPECT_NE(run.out.find("DEFAULT.CFG: not found"), std::string::npos) << run.out;
 }
 
 }  // namespace
