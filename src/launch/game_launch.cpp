@@ -9,6 +9,7 @@
 #include "menu/menu.h"
 #include "pc/pc.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
