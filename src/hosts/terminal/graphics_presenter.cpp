@@ -265,50 +265,62 @@ void append_band_colour(std::string& out, const uint8_t* bits, int first, int la
     }
 }
 
-// Sixels straight from the frame, scaled to the picture's cells by nearest
-// pixel. The frame holds at most 256 colours, so the colour table is the
-// sixel palette: exact, with nothing to quantize, and cheap enough to send
-// at every fade step.
-void append_sixels(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p, int width,
-                   int height) {
-    std::vector<int> source_x(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
+// The colours the frame uses, as sixel colour registers in percent.
+void append_sixel_palette(std::string& out, const pc::Display& d) {
     bool used[256] = {};
     for (uint8_t index : d.frame) used[index] = true;
-    move_to(out, left + p.left, top + p.top);
-    // P2 = 1: a pixel no colour sets keeps what the terminal had.
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
     for (int index = 0; index < 256; ++index) {
         if (!used[index]) continue;
         auto percent = [&](int component) { return std::to_string((d.dac[index][component] * 100 + 31) / 63); };
         out += "#" + std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
     }
+}
+
+// Six pixel rows from `band` on: each colour of the band in turn, its bits
+// gathered in `bits` (256 rows of `width`, left clear again after).
+void append_sixel_band(std::string& out, const pc::Display& d, int band, int width, int height,
+                       const std::vector<int>& source_x, std::vector<uint8_t>& bits) {
+    std::vector<int> colours;
+    bool in_band[256] = {};
+    int first_x[256], last_x[256];
+    for (int r = 0; r < 6 && band + r < height; ++r) {
+        const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
+        for (int x = 0; x < width; ++x) {
+            uint8_t index = row[source_x[x]];
+            if (!in_band[index]) {
+                in_band[index] = true;
+                colours.push_back(index);
+                first_x[index] = last_x[index] = x;
+            }
+            first_x[index] = std::min(first_x[index], x);
+            last_x[index] = std::max(last_x[index], x);
+            bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
+        }
+    }
+    for (size_t k = 0; k < colours.size(); ++k) {
+        uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
+        out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
+        int first = first_x[colours[k]], last = last_x[colours[k]];
+        append_band_colour(out, colour_bits, first, last);
+        std::fill(colour_bits + first, colour_bits + last + 1, 0);
+    }
+}
+
+// Sixels straight from the frame, scaled to `width` by `height` terminal
+// pixels by nearest pixel. The frame holds at most 256 colours, so the
+// colour table is the sixel palette: exact, with nothing to quantize, and
+// cheap enough to send at every fade step.
+void append_sixels(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p, int width,
+                   int height) {
+    std::vector<int> source_x(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
+    move_to(out, left + p.left, top + p.top);
+    // P2 = 1: a pixel no colour sets keeps what the terminal had.
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+    append_sixel_palette(out, d);
     std::vector<uint8_t> bits(static_cast<size_t>(256) * width);
     for (int band = 0; band < height; band += 6) {
-        std::vector<int> colours;
-        bool in_band[256] = {};
-        int first_x[256], last_x[256];
-        for (int r = 0; r < 6 && band + r < height; ++r) {
-            const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
-            for (int x = 0; x < width; ++x) {
-                uint8_t index = row[source_x[x]];
-                if (!in_band[index]) {
-                    in_band[index] = true;
-                    colours.push_back(index);
-                    first_x[index] = last_x[index] = x;
-                }
-                first_x[index] = std::min(first_x[index], x);
-                last_x[index] = std::max(last_x[index], x);
-                bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
-            }
-        }
-        for (size_t k = 0; k < colours.size(); ++k) {
-            uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
-            out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
-            int first = first_x[colours[k]], last = last_x[colours[k]];
-            append_band_colour(out, colour_bits, first, last);
-            std::fill(colour_bits + first, colour_bits + last + 1, 0);
-        }
+        append_sixel_band(out, d, band, width, height, source_x, bits);
         if (band + 6 < height) out += '-';
     }
     out += "\x1b\\";
@@ -353,38 +365,59 @@ void append_kitty_image(std::string& out, const pc::Display& d, int left, int to
     }
 }
 
-// Runs of text, each shown where its glyphs lie: the cells under the
-// run cleared to the frame's background colour, the text centred in them.
+bool blank_cell(const pc::Display& d, int row, int column) {
+    return d.text[row][column].character == ' ' || d.text[row][column].character == 0;
+}
+
+// Where a run of text that begins at `column` ends. Words of one line stay
+// together: a single blank does not end the run.
+int end_of_run(const pc::Display& d, int row, int column) {
+    int end = column;
+    while (end < GRID_COLUMNS &&
+           (!blank_cell(d, row, end) || (end + 1 < GRID_COLUMNS && !blank_cell(d, row, end + 1))))
+        ++end;
+    return end;
+}
+
+std::string shown_character(uint8_t character, bool utf8) {
+    if (utf8) return pc::cp437_to_utf8(character);
+    return std::string(1, character >= 0x20 && character < 0x7F ? static_cast<char>(character) : '?');
+}
+
+// One run, shown where its glyphs lie: the cells under it cleared to the
+// frame's background colour, the text centred in them.
+void append_text_run(std::string& out, const pc::Display& d, int row, int column, int end, int left, int top,
+                     const PictureCells& p, const GraphicsCaps& caps) {
+    int first_x = column * p.columns / GRID_COLUMNS;
+    int end_x = std::max(end * p.columns / GRID_COLUMNS, first_x + 1);
+    int first_y = row * p.rows / GRID_ROWS;
+    int end_y = std::min(std::max((row + 1) * p.rows / GRID_ROWS, first_y + 1), p.rows);
+    int length = std::min(end - column, p.columns - first_x);
+    int start_x = first_x + std::max(0, (end_x - first_x - length) / 2);
+    length = std::min(length, p.columns - start_x);
+    for (int y = first_y; y < end_y; ++y) {
+        move_to(out, left + p.left + first_x, top + p.top + y);
+        append_colour(out, false, dac_colour(d, 0), caps.true_colour);
+        out += std::string(static_cast<size_t>(end_x - first_x), ' ');
+    }
+    move_to(out, left + p.left + start_x, top + p.top + (first_y + end_y - 1) / 2);
+    for (int c = column; c < column + length; ++c) {
+        append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.true_colour);
+        out += shown_character(d.text[row][c].character, caps.utf8);
+    }
+}
+
+// Text written in graphics mode, kept by the PC as the cells of the 40 by 25
+// grid.
 void append_text_cells(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
                        const GraphicsCaps& caps) {
-    Rgb background = dac_colour(d, 0);
-    for (int row = 0; row < GRID_ROWS; ++row) {
-        for (int column = 0; column < GRID_COLUMNS;) {
-            auto blank = [&](int c) { return d.text[row][c].character == ' ' || d.text[row][c].character == 0; };
-            if (blank(column)) { ++column; continue; }
-            int end = column;
-            // Words of one line stay together: a single blank does not end the run.
-            while (end < GRID_COLUMNS && (!blank(end) || (end + 1 < GRID_COLUMNS && !blank(end + 1)))) ++end;
-            int first_x = column * p.columns / GRID_COLUMNS, end_x = std::max(end * p.columns / GRID_COLUMNS, first_x + 1);
-            int first_y = row * p.rows / GRID_ROWS, end_y = std::max((row + 1) * p.rows / GRID_ROWS, first_y + 1);
-            int length = std::min(end - column, p.columns - first_x);
-            int start_x = first_x + std::max(0, (end_x - first_x - length) / 2);
-            for (int y = first_y; y < end_y && y < p.rows; ++y) {
-                move_to(out, left + p.left + first_x, top + p.top + y);
-                append_colour(out, false, background, caps.true_colour);
-                out += std::string(static_cast<size_t>(end_x - first_x), ' ');
-            }
-            move_to(out, left + p.left + start_x, top + p.top + (first_y + end_y - 1) / 2);
-            for (int c = column; c < column + length && start_x + (c - column) < p.columns; ++c) {
-                append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.true_colour);
-                out += caps.utf8 ? pc::cp437_to_utf8(d.text[row][c].character)
-                                 : std::string(1, d.text[row][c].character < 0x7F && d.text[row][c].character >= 0x20
-                                                      ? static_cast<char>(d.text[row][c].character)
-                                                      : '?');
-            }
+    for (int row = 0; row < GRID_ROWS; ++row)
+        for (int column = 0; column < GRID_COLUMNS; ++column) {
+            if (blank_cell(d, row, column)) continue;
+            int end = end_of_run(d, row, column);
+            append_text_run(out, d, row, column, end, left, top, p, caps);
             column = end;
         }
-    }
 }
 
 }  // namespace
