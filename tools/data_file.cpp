@@ -101,13 +101,12 @@ std::vector<std::string> parse_names(const std::string& text, const std::string&
         std::string name;
         std::string problem = convert_name(line, name);
         if (!problem.empty())
-            problems.push_back(format("%s line %zu", source.c_str(), names.size() + 1) + problem);
+            problems.push_back(source + " line " + std::to_string(names.size() + 1) + problem);
         names.push_back(name);
         at = end + 1;
     }
     if (names.size() != NAME_COUNT)
-        problems.push_back(format("%s has %zu names; a data file holds exactly %d", source.c_str(), names.size(),
-                                  NAME_COUNT));
+        problems.push_back(source + format(" has %zu names; a data file holds exactly %d", names.size(), NAME_COUNT));
     return problems;
 }
 
