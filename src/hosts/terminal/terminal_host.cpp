@@ -241,7 +241,9 @@ void TerminalHost::handle(const InputEvent& event) {
 void TerminalHost::deliver_step() {
     std::vector<PcInput> step = queue_.next_step();
     if (step.empty()) return;
-    if (keep_program_output_) {
+    // A key ends the view of what the program left (the pointer moving does not).
+    bool key_pressed = std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
+    if (keep_program_output_ && key_pressed) {
         keep_program_output_ = false;
         renderer_.invalidate();
         present_due_ = true;
@@ -279,16 +281,26 @@ void TerminalHost::idle(uint64_t wake_at_ms) {
     }
 }
 
+// The program starts where the display's cursor is, shown or not, as it
+// would on the PC.
 void TerminalHost::before_program(const std::string&, const std::vector<std::string>&) {
     start();
     present();
+    const pc::Display& display = pc::display();
+    if (!too_small_ && display.video_mode == pc::VIDEO_MODE_TEXT) {
+        const pc::MouseDriver& mouse = pc::mouse_driver();
+        Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+        frame.cursor_visible = true;
+        send(renderer_.render(frame));
+        present_due_ = true;
+    }
     leave_modes();
     device::leave_raw_mode();
 }
 
 // The program may have written anything anywhere: keep it on the screen,
 // take the cursor from where the terminal says it is, and repaint fully at
-// the next input.
+// the next key.
 void TerminalHost::after_program() {
     device::enter_raw_mode();
     enter_modes();

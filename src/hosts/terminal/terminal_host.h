@@ -76,7 +76,7 @@ private:
     bool present_due_ = true;  // even if display memory did not change
     uint64_t presented_generation_ = 0;
     Frame last_frame_{};
-    // After a program: the terminal keeps what it left until the next input.
+    // After a program: the terminal keeps what it left until the next key.
     bool keep_program_output_ = false;
 };
 
