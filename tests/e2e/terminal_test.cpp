@@ -272,6 +272,14 @@ TEST_F(TerminalTest, SgrMouseClicksWorkTheControls) {
     e2e::Cell plain = s->cell(2, 1);
     EXPECT_EQ(corner.shown_foreground().rgb(), plain.shown_foreground().rgb());
     EXPECT_EQ(corner.shown_background().rgb(), plain.shown_background().rgb());
+
+    // Motion without a button moves the pointer: a blank cell of row 2 lights up, then goes dark.
+    ASSERT_EQ(s->cell(10, 2).shown_background().vga(), 0);
+    s->send(e2e::sgr_mouse(35, 10, 2, true));
+    EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.cell(10, 2).shown_background().vga() != 0; }))
+        << "the pointer did not follow the mouse";
+    s->send(e2e::sgr_mouse(35, 12, 2, true));
+    EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.cell(10, 2).shown_background().vga() == 0; }));
 }
 
 TEST_F(TerminalTest, InALargerTerminalClicksLandOnTheCellsShown) {
@@ -333,8 +341,16 @@ TEST_P(QuitTest, QuitLeavesTheFarewellBannerAndRestoresTheTerminal) {
     if (kitty) {
         EXPECT_FALSE(s->modes().kitty_keyboard_flags.empty()) << "the kitty keyboard flags were not pushed";
     }
+    s->click(45, 13);  // Neither: leaves the pointer inside the screen
     s->send(typed(*s, e2e::keys::escape, 27));
     ASSERT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+    s->wait_quiet();
+    // The prompt hides the pointer: no cell of the black screen is inverted.
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(s->cell(column, row).shown_background().vga(), 0) << "at " << column << "," << row;
+        }
+    }
     s->send(typed(*s, "y", 'y'));
     auto status = s->wait_exit();
     ASSERT_TRUE(status) << s->describe();
