@@ -30,7 +30,8 @@ std::string program_file(const std::string& name) {
     std::string full = directory;
     std::free(directory);
     if (full.back() != '/') full += '/';
-    return full + file;
+    full.append(file);
+    return full;
 }
 
 // Worth handing the terminal over for: a regular file we may execute.

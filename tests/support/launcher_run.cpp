@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -17,7 +18,7 @@ headless::HeadlessHost* child_host = nullptr;
 std::string child_record_path;
 
 void write_dump(std::ostream& out, const std::string& name, const headless::ScreenDump& d) {
-    out << "DUMP " << name << ' ' << d.at_ms << ' ' << d.cursor_column << ' ' << d.cursor_row << ' '
+    out << "DUMP " << std::quoted(name) << ' ' << d.at_ms << ' ' << d.cursor_column << ' ' << d.cursor_row << ' '
         << d.cursor_shape << ' ' << d.pointer_visible << '\n'
         << d.characters << d.foreground << d.background;
 }
@@ -50,7 +51,7 @@ LauncherRun read_record(const std::string& path) {
         if (word == "DUMP") {
             std::string name;
             headless::ScreenDump d;
-            in >> name >> d.at_ms >> d.cursor_column >> d.cursor_row >> d.cursor_shape >> d.pointer_visible;
+            in >> std::quoted(name) >> d.at_ms >> d.cursor_column >> d.cursor_row >> d.cursor_shape >> d.pointer_visible;
             in.ignore(1);
             d.characters = read_lines(in, pc::TEXT_ROWS);
             d.foreground = read_lines(in, pc::TEXT_ROWS);
