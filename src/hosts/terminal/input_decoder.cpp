@@ -208,6 +208,36 @@ void add_mouse(std::vector<InputEvent>& events, int code, int column, int row, b
     events.push_back(event);
 }
 
+// The keys: CSI n ~, CSI 1 ; m X, and the kitty protocol's CSI ... u.
+void add_csi_key(char final, const Parameters& parameters, std::vector<InputEvent>& events) {
+    Modifiers modifiers = modifiers_of(parameters.get(1, 0, 1));
+    KeyAction action = action_of(parameters.get(1, 1, 1));
+    switch (final) {
+    case '~':
+        add_key(events, tilde_key(parameters.get(0, 0, 0)), modifiers, action);
+        return;
+    case 'Z':
+        modifiers.shift = true;
+        add_key(events, PcKey::Tab, modifiers, action);
+        return;
+    case 'u': {
+        // The key's position: the base layout key when the terminal gives one.
+        int code = parameters.get(0, 2, parameters.get(0, 0, 0));
+        int state = parameters.get(1, 0, 1) - 1;
+        PcKey key = kitty_key(code, modifiers);
+        bool caps_lock = state > 0 && (state & 64) != 0;
+        if (caps_lock && code >= 'a' && code <= 'z') modifiers.shift = !modifiers.shift;
+        add_key(events, key, modifiers, action);
+        return;
+    }
+    case 'M':  // not a key; X10 mouse is taken earlier
+        return;
+    default:
+        add_key(events, letter_key(final), modifiers, action);
+        return;
+    }
+}
+
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& events) {
@@ -263,64 +293,62 @@ InputDecoder::Step InputDecoder::parse_one(std::string_view bytes, size_t& used,
     return Step::Done;
 }
 
+// SS3: keypad and F1 to F4; some terminals put modifiers in.
+InputDecoder::Step InputDecoder::parse_ss3(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
+    size_t i = 2;
+    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+    if (i >= bytes.size()) return Step::NeedMore;
+    used = i;
+    if (bytes[i] < 0x40 || bytes[i] > 0x7E) return Step::Done;  // malformed: dropped
+    used = i + 1;
+    Parameters parameters(bytes.substr(2, i - 2));
+    add_key(events, letter_key(bytes[i]), modifiers_of(parameters.get(parameters.fields.size() - 1, 0, 1)));
+    return Step::Done;
+}
+
+// DCS, OSC and APC strings, up to ST (or BEL); only the kitty graphics
+// answer means anything here.
+InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
+    for (size_t i = 2; i < bytes.size(); ++i) {
+        if (bytes[i] != 0x07 && bytes[i] != ESC) continue;
+        if (bytes[i] == ESC && i + 1 >= bytes.size()) return Step::NeedMore;
+        bool terminated = bytes[i] == 0x07 || bytes[i + 1] == '\\';
+        used = terminated ? i + (bytes[i] == 0x07 ? 1 : 2) : i;
+        std::string_view content = bytes.substr(2, i - 2);
+        if (terminated && bytes[1] == '_' && !content.empty() && content[0] == 'G') {
+            InputEvent answer;
+            answer.kind = InputEvent::Kind::KittyGraphicsAnswer;
+            answer.ok = content.find(";OK") != std::string_view::npos;
+            events.push_back(answer);
+        }
+        return Step::Done;
+    }
+    if (bytes.size() <= MAX_STRING) return Step::NeedMore;
+    used = bytes.size();
+    return Step::Done;
+}
+
 InputDecoder::Step InputDecoder::parse_escape(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
     if (bytes.size() < 2) return Step::NeedMore;
     uint8_t next = static_cast<uint8_t>(bytes[1]);
-    Modifiers alt;
-    alt.alt = true;
     switch (next) {
-    case '[':
-        return parse_csi(bytes, used, events);
-    case 'O': {  // SS3: keypad and F1 to F4; some terminals put modifiers in
-        size_t i = 2;
-        while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
-        if (i >= bytes.size()) return Step::NeedMore;
-        used = i;
-        if (bytes[i] < 0x40 || bytes[i] > 0x7E) return Step::Done;  // malformed: dropped
-        used = i + 1;
-        Parameters parameters(bytes.substr(2, i - 2));
-        add_key(events, letter_key(bytes[i]), modifiers_of(parameters.get(parameters.fields.size() - 1, 0, 1)));
-        return Step::Done;
+    case '[': return parse_csi(bytes, used, events);
+    case 'O': return parse_ss3(bytes, used, events);
+    case 'P': case ']': case '_': return parse_string(bytes, used, events);
+    default: break;
     }
-    case 'P': case ']': case '_': {  // DCS, OSC, APC: strings up to ST (or BEL)
-        for (size_t i = 2; i < bytes.size(); ++i) {
-            if (bytes[i] == 0x07 || bytes[i] == ESC) {
-                if (bytes[i] == ESC && i + 1 >= bytes.size()) return Step::NeedMore;
-                bool terminated = bytes[i] == 0x07 || bytes[i + 1] == '\\';
-                used = terminated ? i + (bytes[i] == 0x07 ? 1 : 2) : i;
-                std::string_view content = bytes.substr(2, i - 2);
-                if (terminated && next == '_' && !content.empty() && content[0] == 'G') {
-                    InputEvent answer;
-                    answer.kind = InputEvent::Kind::KittyGraphicsAnswer;
-                    answer.ok = content.find(";OK") != std::string_view::npos;
-                    events.push_back(answer);
-                }
-                return Step::Done;
-            }
-        }
-        if (bytes.size() > MAX_STRING) {
-            used = bytes.size();
-            return Step::Done;
-        }
-        return Step::NeedMore;
-    }
-    case ESC:  // the first ESC was the key; the second starts afresh
-        used = 1;
+    // The first ESC of two is the key; the second starts afresh.
+    used = 1;
+    if (next == ESC || next >= 0x80) {
         add_key(events, PcKey::Esc, {});
         return Step::Done;
-    default:
-        break;
     }
     // Meta sends ESC before the key.
     used = 2;
-    if (next < 0x20 || next == 0x7F) {
-        add_key(events, control_key(next, alt), alt);
-    } else if (next < 0x80) {
-        add_key(events, character_key(next, alt), alt);
-    } else {
-        used = 1;
-        add_key(events, PcKey::Esc, {});
-    }
+    Modifiers alt;
+    alt.alt = true;
+    PcKey key = (next < 0x20 || next == 0x7F) ? control_key(next, alt) : character_key(next, alt);
+    add_key(events, key, alt);
     return Step::Done;
 }
 
@@ -381,32 +409,7 @@ void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>&
         events.push_back(answer);
         return;
     }
-    if (prefix != 0) return;
-    Modifiers modifiers = modifiers_of(parameters.get(1, 0, 1));
-    KeyAction action = action_of(parameters.get(1, 1, 1));
-    switch (final) {
-    case '~':
-        add_key(events, tilde_key(parameters.get(0, 0, 0)), modifiers, action);
-        return;
-    case 'Z':
-        modifiers.shift = true;
-        add_key(events, PcKey::Tab, modifiers, action);
-        return;
-    case 'u': {
-        // The key's position: the base layout key when the terminal gives one.
-        int code = parameters.get(0, 2, parameters.get(0, 0, 0));
-        int state = parameters.get(1, 0, 1) - 1;
-        PcKey key = kitty_key(code, modifiers);
-        bool caps_lock = state > 0 && (state & 64) != 0;
-        if (caps_lock && code >= 'a' && code <= 'z') modifiers.shift = !modifiers.shift;
-        add_key(events, key, modifiers, action);
-        return;
-    }
-    default:
-        if (final == 'M') return;  // not a key; X10 mouse is taken earlier
-        add_key(events, letter_key(final), modifiers, action);
-        return;
-    }
+    if (prefix == 0) add_csi_key(final, parameters, events);
 }
 
 namespace {

@@ -65,6 +65,8 @@ private:
     Step parse_one(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
     Step parse_escape(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
     Step parse_csi(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
+    Step parse_ss3(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
+    Step parse_string(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
     void interpret_csi(std::string_view body, std::vector<InputEvent>& events);
 
     std::string pending_;

@@ -124,51 +124,58 @@ std::string ScreenRenderer::render(const Frame& frame) {
     return out_;
 }
 
-// Changed cells are written where they are; a stretch of equal cells may go
-// out as one repeat (REP) or one erase (ECH) when that is shorter.
+bool ScreenRenderer::changed(const Frame& frame, int row, int column) const {
+    const Shown& shown = shown_[row][column];
+    return !shown.known || !looks_same(shown.cell, frame.cells[row][column]);
+}
+
+// Each changed cell starts a stretch of cells that look the same, as far as
+// the last changed one among them.
 void ScreenRenderer::write_row(const Frame& frame, int row) {
-    auto changed = [&](int column) {
-        const Shown& shown = shown_[row][column];
-        return !shown.known || !looks_same(shown.cell, frame.cells[row][column]);
-    };
     int column = 0;
     while (column < pc::TEXT_COLUMNS) {
-        if (!changed(column)) {
+        if (!changed(frame, row, column)) {
             ++column;
             continue;
         }
         const pc::Cell& want = frame.cells[row][column];
-        int stretch = 1, needed = 1;
-        while (column + stretch < pc::TEXT_COLUMNS && looks_same(frame.cells[row][column + stretch], want)) {
-            if (changed(column + stretch)) needed = stretch + 1;
-            ++stretch;
-        }
+        int length = 1;
+        for (int c = column + 1; c < pc::TEXT_COLUMNS && looks_same(frame.cells[row][c], want); ++c)
+            if (changed(frame, row, c)) length = c - column + 1;
         move_to(frame, row, column);
-        std::string glyph = glyph_bytes(want.character, options_.utf8);
-        size_t plain_cost = glyph.size() * static_cast<size_t>(needed);
-        // libvterm, for one, wraps the next character early after a repeat
-        // that ends one column short of the margin: no repeat ends there.
-        bool repeat_possible = options_.repeat_character && needed > 1 && left_ + column + needed - 1 != terminal_columns_ - 1;
-        std::string repeat = repeat_possible ? csi(needed - 1, 'b') : std::string();
-        std::string erase = options_.erase_characters && is_blank(want.character) && needed > 1 ? csi(needed, 'X') : std::string();
-        bool more_after = false;
-        for (int c = column + needed; c < pc::TEXT_COLUMNS && !more_after; ++c) more_after = changed(c);
-        size_t repeat_cost = repeat.empty() ? SIZE_MAX : glyph.size() + repeat.size();
-        size_t erase_cost = erase.empty() ? SIZE_MAX : erase.size() + (more_after ? 4 : 0);
-        set_colours(want);
-        if (erase_cost < plain_cost && erase_cost <= repeat_cost) {
-            out_ += erase;  // the cursor stays where it is
-            for (int c = column; c < column + needed; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
-        } else if (repeat_cost < plain_cost) {
-            put_cell(want, row, column);
-            out_ += repeat;
-            for (int c = column + 1; c < column + needed; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
-            if (cursor_column_ != 0) cursor_column_ += needed - 1;
-            if (left_ + column + needed - 1 >= terminal_columns_) cursor_column_ = cursor_row_ = 0;
-        } else {
-            for (int c = column; c < column + needed; ++c) put_cell(frame.cells[row][c], row, c);
-        }
-        column += needed;
+        write_stretch(frame, row, column, length);
+        column += length;
+    }
+}
+
+// A stretch goes out cell by cell, or as one cell and a repeat (REP), or as
+// one erase (ECH) for blanks, whichever is shortest.
+void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int length) {
+    const pc::Cell& want = frame.cells[row][column];
+    std::string glyph = glyph_bytes(want.character, options_.utf8);
+    size_t plain_cost = glyph.size() * static_cast<size_t>(length);
+    // libvterm, for one, wraps the next character early after a repeat that
+    // ends one column short of the margin: no repeat ends there.
+    int last_column = left_ + column + length - 1;
+    bool can_repeat = options_.repeat_character && length > 1 && last_column != terminal_columns_ - 1;
+    std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
+    std::string erase = options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
+    bool more_after = false;
+    for (int c = column + length; c < pc::TEXT_COLUMNS && !more_after; ++c) more_after = changed(frame, row, c);
+    size_t repeat_cost = repeat.empty() ? SIZE_MAX : glyph.size() + repeat.size();
+    size_t erase_cost = erase.empty() ? SIZE_MAX : erase.size() + (more_after ? 4 : 0);  // and a move past it
+    set_colours(want);
+    if (erase_cost < plain_cost && erase_cost <= repeat_cost) {
+        out_ += erase;  // the cursor stays where it is
+        for (int c = column; c < column + length; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
+    } else if (repeat_cost < plain_cost) {
+        put_cell(want, row, column);
+        out_ += repeat;
+        for (int c = column + 1; c < column + length; ++c) shown_[row][c] = Shown{frame.cells[row][c], true};
+        if (cursor_column_ != 0) cursor_column_ += length - 1;
+        if (last_column >= terminal_columns_) cursor_column_ = cursor_row_ = 0;
+    } else {
+        for (int c = column; c < column + length; ++c) put_cell(frame.cells[row][c], row, c);
     }
 }
 

@@ -63,7 +63,9 @@ private:
     };
     enum class CursorState : uint8_t { Unknown, Hidden, Visible };
 
+    bool changed(const Frame& frame, int row, int column) const;
     void write_row(const Frame& frame, int row);
+    void write_stretch(const Frame& frame, int row, int column, int length);
     void move_to(const Frame& frame, int row, int column);
     void set_colours(const pc::Cell& cell);
     void put_cell(const pc::Cell& cell, int row, int column);
