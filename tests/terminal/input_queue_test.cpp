@@ -19,7 +19,9 @@ std::string describe_step(const std::vector<PcInput>& step) {
         if (!out.empty()) out += " ";
         switch (input.kind) {
         case PcInput::Kind::Press: out += "+" + std::to_string(static_cast<int>(pc::key_codes(input.key).make)); break;
-        case PcInput::Kind::Release: out += "-" + std::to_string(static_cast<int>(pc::key_codes(input.key).make)); break;
+        case PcInput::Kind::Release:
+            out += "-" + std::to_string(static_cast<int>(pc::key_codes(input.key).make));
+            break;
         case PcInput::Kind::Mouse:
             out += "m" + std::to_string(input.x) + "," + std::to_string(input.y) + "/" + std::to_string(input.buttons);
             break;

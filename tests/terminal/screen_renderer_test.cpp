@@ -76,28 +76,30 @@ bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const
 
 // Every cell of the screen, at (left, top), against the frame; the first
 // difference is reported.
-::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const RenderOptions& options, int left = 1,
-                                 int top = 1) {
+::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const RenderOptions& options,
+                                 int left = 1, int top = 1) {
     for (int r = 0; r < pc::TEXT_ROWS; ++r)
         for (int c = 0; c < pc::TEXT_COLUMNS; ++c) {
             const pc::Cell& want = frame.cells[r][c];
             int row = top - 1 + r, column = left - 1 + c;
             char32_t expected = is_blank(want.character) ? U' '
-                                : options.utf8         ? pc::cp437_glyph(want.character)
-                                                       : static_cast<char32_t>(terminal::glyph_bytes(want.character, false)[0]);
+                                : options.utf8           ? pc::cp437_glyph(want.character)
+                                               : static_cast<char32_t>(terminal::glyph_bytes(want.character, false)[0]);
             VTermScreenCell got = vt.cell(row, column);
             bool ok = vt.glyph(row, column) == expected &&
                       colour_matches(vt, got.bg, (want.attribute >> 4) & 7, options) &&
                       (is_blank(want.character) || colour_matches(vt, got.fg, want.attribute & 0x0F, options)) &&
                       !got.attrs.bold && !got.attrs.blink;
             if (!ok)
-                return ::testing::AssertionFailure() << "cell column " << c + 1 << " row " << r + 1 << ": character 0x"
-                                                     << std::hex << int(want.character) << " attribute 0x" << int(want.attribute)
-                                                     << ", terminal shows U+" << uint32_t(vt.glyph(row, column));
+                return ::testing::AssertionFailure()
+                       << "cell column " << c + 1 << " row " << r + 1 << ": character 0x" << std::hex
+                       << int(want.character) << " attribute 0x" << int(want.attribute) << ", terminal shows U+"
+                       << uint32_t(vt.glyph(row, column));
         }
     if (frame.cursor_visible) {
         VTermPos cursor = vt.cursor();
-        if (!vt.cursor_visible || cursor.row != top - 1 + frame.cursor_row || cursor.col != left - 1 + frame.cursor_column)
+        if (!vt.cursor_visible || cursor.row != top - 1 + frame.cursor_row ||
+            cursor.col != left - 1 + frame.cursor_column)
             return ::testing::AssertionFailure() << "cursor at column " << cursor.col + 1 << " row " << cursor.row + 1;
     } else if (vt.cursor_visible) {
         return ::testing::AssertionFailure() << "cursor shown";
@@ -132,7 +134,8 @@ Frame random_frame(Random& random) {
 void change_some(Frame& frame, Random& random) {
     int edits = 1 + static_cast<int>(random.next(6));
     for (int e = 0; e < edits; ++e) {
-        int row = static_cast<int>(random.next(pc::TEXT_ROWS)), column = static_cast<int>(random.next(pc::TEXT_COLUMNS));
+        int row = static_cast<int>(random.next(pc::TEXT_ROWS)),
+            column = static_cast<int>(random.next(pc::TEXT_COLUMNS));
         uint8_t attribute = static_cast<uint8_t>(random.next(128));
         switch (random.next(4)) {
         case 0: frame.cells[row][column] = pc::Cell{some_character(random), attribute}; break;
@@ -165,9 +168,10 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
         {{false, false, false, true}, 80, 25}, {{true, false, true, true}, 132, 43},
     };
     for (const Setup& setup : setups) {
-        SCOPED_TRACE("true colour " + std::to_string(setup.options.true_colour) + ", utf8 " + std::to_string(setup.options.utf8) +
-                     ", ech " + std::to_string(setup.options.erase_characters) + ", rep " +
-                     std::to_string(setup.options.repeat_character) + ", " + std::to_string(setup.columns) + " columns");
+        SCOPED_TRACE("true colour " + std::to_string(setup.options.true_colour) + ", utf8 " +
+                     std::to_string(setup.options.utf8) + ", ech " + std::to_string(setup.options.erase_characters) +
+                     ", rep " + std::to_string(setup.options.repeat_character) + ", " + std::to_string(setup.columns) +
+                     " columns");
         VirtualTerminal vt(setup.columns, setup.rows);
         vt.feed("\x1b[31;44;1mleft over by the shell");
         ScreenRenderer renderer;
@@ -180,7 +184,8 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
             change_some(frame, random);
             std::string out = renderer.render(frame);
             vt.feed(out);
-            ASSERT_TRUE(shows(vt, frame, setup.options)) << "after change " << round << ": " << testing::PrintToString(out);
+            ASSERT_TRUE(shows(vt, frame, setup.options))
+                << "after change " << round << ": " << testing::PrintToString(out);
         }
     }
 }
@@ -235,7 +240,8 @@ TEST(ScreenRenderer, ControlBytesFromDataNeverReachTheTerminal) {
                 while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) ++i;
                 continue;
             }
-            EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << "control 0x" << std::hex << int(byte) << " at " << i;
+            EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n')
+                << "control 0x" << std::hex << int(byte) << " at " << i;
             EXPECT_NE(byte, 0x7F);
         }
         VirtualTerminal vt(80, 25);
@@ -261,7 +267,8 @@ TEST(ScreenRenderer, CodePage437RoundTripsAndFallsBackToAscii) {
     EXPECT_EQ(glyphs.size(), 255u);  // one glyph per code: the mapping can be read back
     const std::pair<uint8_t, char> LOOKALIKES[] = {{0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xCD, '='}, {0xBA, '|'},
                                                    {0xDB, '#'}, {0xB0, '#'}, {0x18, '^'}, {0x19, 'v'}, {'R', 'R'}};
-    for (const auto& [code, ascii] : LOOKALIKES) EXPECT_EQ(terminal::glyph_bytes(code, false), std::string(1, ascii)) << int(code);
+    for (const auto& [code, ascii] : LOOKALIKES)
+        EXPECT_EQ(terminal::glyph_bytes(code, false), std::string(1, ascii)) << int(code);
 }
 
 TEST(ScreenRenderer, ColourModes) {

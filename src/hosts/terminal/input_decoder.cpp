@@ -154,7 +154,8 @@ PcKey kitty_key(int code, Modifiers& modifiers) {
     default: break;
     }
     static constexpr char KEYPAD_TEXT[] = "0123456789./*-+\r=,";  // 57399 to 57416
-    if (code >= 57399 && code <= 57416) return character_key(static_cast<unsigned char>(KEYPAD_TEXT[code - 57399]), modifiers);
+    if (code >= 57399 && code <= 57416)
+        return character_key(static_cast<unsigned char>(KEYPAD_TEXT[code - 57399]), modifiers);
     if (code >= 32 && code < 127) return character_key(static_cast<char32_t>(code), modifiers);
     return PcKey::None;
 }
@@ -399,7 +400,8 @@ void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>&
         events.push_back(answer);
         return;
     }
-    bool cursor_report = final == 'R' && parameters.fields.size() == 2 && (prefix == '?' || (prefix == 0 && expect_cursor_report_));
+    bool cursor_report =
+        final == 'R' && parameters.fields.size() == 2 && (prefix == '?' || (prefix == 0 && expect_cursor_report_));
     if (cursor_report) {
         InputEvent answer;
         answer.kind = InputEvent::Kind::CursorReport;
@@ -433,7 +435,8 @@ std::string describe(const InputEvent& event) {
     switch (event.kind) {
     case InputEvent::Kind::Key: {
         static const char* const ACTIONS[] = {"press", "repeat", "release"};
-        std::string out = std::string(ACTIONS[static_cast<int>(event.action)]) + " " + KEY_NAMES[static_cast<int>(event.key)];
+        std::string out =
+            std::string(ACTIONS[static_cast<int>(event.action)]) + " " + KEY_NAMES[static_cast<int>(event.key)];
         if (event.modifiers.shift) out += " shift";
         if (event.modifiers.ctrl) out += " ctrl";
         if (event.modifiers.alt) out += " alt";

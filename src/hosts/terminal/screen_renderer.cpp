@@ -10,7 +10,8 @@ namespace terminal {
 namespace {
 
 // Code page 437 in plain ASCII, for terminals whose locale is not UTF-8:
-// box drawing becomes + - | =, blocks #, letters lose their accents.
+// box drawing becomes + - | =, blocks #, letters lose their accents, and
+// the infinity sign, a marker on the menu, is a star.
 constexpr char ASCII_LOOKALIKES[] =
     " oO****.#o#mfdd*"
     "><|!PS_|^v><L-^v"
@@ -26,7 +27,7 @@ constexpr char ASCII_LOOKALIKES[] =
     "###|++++++|+++++"
     "++++-++++++++=++"
     "+++++++++++#####"
-    "aBGpSsutFTOd8fen"
+    "aBGpSsutFTOd*fen"
     "=+><()/~o..vn2# ";
 static_assert(sizeof ASCII_LOOKALIKES == 257, "one look-alike per code");
 
@@ -159,7 +160,8 @@ void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int 
     int last_column = left_ + column + length - 1;
     bool can_repeat = options_.repeat_character && length > 1 && last_column != terminal_columns_ - 1;
     std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
-    std::string erase = options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
+    std::string erase =
+        options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
     bool more_after = false;
     for (int c = column + length; c < pc::TEXT_COLUMNS && !more_after; ++c) more_after = changed(frame, row, c);
     size_t repeat_cost = repeat.empty() ? SIZE_MAX : glyph.size() + repeat.size();

@@ -27,7 +27,8 @@ volatile sig_atomic_t restore_length = 0;
 
 int wake_pipe[2] = {-1, -1};
 
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Async-signal-safe: write and tcsetattr only.
 void restore_from_signal() {

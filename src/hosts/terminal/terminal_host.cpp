@@ -29,6 +29,8 @@ constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
 // Button presses, drags and all motion (the pointer follows), SGR coordinates.
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Kitty images outlive a cleared screen.
+constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
 constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
 
 bool same_frame(const Frame& a, const Frame& b) {
@@ -36,7 +38,9 @@ bool same_frame(const Frame& a, const Frame& b) {
            a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
 }
 
-std::string cursor_to(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+std::string cursor_to(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
 
 }  // namespace
 
@@ -119,6 +123,7 @@ void TerminalHost::leave_modes() {
 // leave the cursor on a fresh line under the screen.
 void TerminalHost::update_restore_bytes() {
     std::string bytes = "\x18\x1b[0m";
+    if (caps_.kitty_images) bytes += DELETE_KITTY_IMAGES;
     if (mouse_reporting_) bytes += MOUSE_OFF;
     if (kitty_keyboard_) bytes += POP_KITTY_FLAGS;
     bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
@@ -174,7 +179,7 @@ void TerminalHost::present() {
         return;
     }
     if (graphics_shown_) {
-        if (caps_.kitty_images) send("\x1b_Ga=d\x1b\\");  // images outlive a cleared screen
+        if (caps_.kitty_images) send(DELETE_KITTY_IMAGES);
         graphics_shown_ = false;
         renderer_.invalidate();
     }
@@ -242,7 +247,8 @@ void TerminalHost::deliver_step() {
     std::vector<PcInput> step = queue_.next_step();
     if (step.empty()) return;
     // A key ends the view of what the program left (the pointer moving does not).
-    bool key_pressed = std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
+    bool key_pressed =
+        std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
     if (keep_program_output_ && key_pressed) {
         keep_program_output_ = false;
         renderer_.invalidate();
@@ -348,7 +354,8 @@ static std::string plain_lines(const pc::Display& display, bool utf8) {
 void TerminalHost::present_final() {
     const pc::Display& display = pc::display();
     if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        send("\x1b[0m" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n");
+        send(std::string(caps_.kitty_images ? DELETE_KITTY_IMAGES : "") + "\x1b[0m" +
+             cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n");
         return;
     }
     if (too_small_) {

@@ -43,7 +43,8 @@ TerminalTraits read_terminal_traits(int fd) {
     TerminalTraits traits;
     const char* term = std::getenv("TERM");
     const char* colorterm = std::getenv("COLORTERM");
-    traits.true_colour = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+    traits.true_colour =
+        colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
     traits.utf8 = locale_is_utf8();
     traits.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
 
