@@ -74,6 +74,17 @@ std::vector<int> csi_numbers(std::string_view params) {
     return numbers;
 }
 
+std::vector<std::string> environment_strings(const Launch& launch) {
+    std::map<std::string, std::string> environment = {
+        {"TERM", launch.term}, {"LANG", "C.UTF-8"}, {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", launch.directory}};
+    for (const auto& [name, value] : launch.environment) environment[name] = value;
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : environment) {
+        if (!value.empty()) strings.push_back(name + "=" + value);
+    }
+    return strings;
+}
+
 }  // namespace
 
 Replies Replies::xterm() {
@@ -297,15 +308,10 @@ PtyScreen::PtyScreen(const Launch& launch)
     : emulator_(std::make_unique<Emulator>(launch.columns, launch.rows, launch.replies)),
       columns_(launch.columns),
       rows_(launch.rows) {
-    std::map<std::string, std::string> environment = {
-        {"TERM", launch.term}, {"LANG", "C.UTF-8"}, {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", launch.directory}};
-    for (const auto& [name, value] : launch.environment) environment[name] = value;
-    std::vector<std::string> strings;
-    for (const auto& [name, value] : environment) {
-        if (!value.empty()) strings.push_back(name + "=" + value);
-    }
-    // The program is found from here, not from the directory it runs in.
+    std::vector<std::string> strings = environment_strings(launch);
+    // Paths count from here, not from the directory the program runs in.
     std::vector<std::string> arguments = {std::filesystem::absolute(launch.program).string()};
+    std::string stdout_path = launch.stdout_path.empty() ? "" : std::filesystem::absolute(launch.stdout_path).string();
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
 
     // Everything the child needs is prepared before the fork.
@@ -322,8 +328,8 @@ PtyScreen::PtyScreen(const Launch& launch)
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) {
         if (chdir(launch.directory.c_str()) != 0) _exit(126);
-        if (!launch.stdout_path.empty()) {
-            int out = open(launch.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!stdout_path.empty()) {
+            int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
             close(out);
         }

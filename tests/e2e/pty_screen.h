@@ -63,7 +63,7 @@ struct Launch {
     // working directory). An empty value removes the variable.
     std::map<std::string, std::string> environment;
     Replies replies;
-    std::string stdout_path;  // empty: standard output is the terminal
+    std::string stdout_path;  // a file for standard output; empty: the terminal
 };
 
 // A colour as the terminal shows it. Indexed colours 0-15 resolve to the

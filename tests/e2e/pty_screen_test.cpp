@@ -2,6 +2,8 @@
 // launcher test points at the launcher and not at the terminal it runs in.
 #include "e2e/pty_screen.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,12 +12,14 @@ namespace {
 
 using e2e::PtyScreen;
 
-std::unique_ptr<PtyScreen> shell(const std::string& script, e2e::Replies replies = {}) {
+std::unique_ptr<PtyScreen> shell(const std::string& script, e2e::Replies replies = {},
+                                 const std::string& stdout_path = "") {
     e2e::Launch launch;
     launch.program = "/bin/sh";
     launch.arguments = {"-c", script};
     launch.directory = "/";
     launch.replies = replies;
+    launch.stdout_path = stdout_path;
     return std::make_unique<PtyScreen>(launch);
 }
 
@@ -103,6 +107,15 @@ TEST(PtyScreenTest, InputAndResizeReachTheProgram) {
     EXPECT_EQ(s->row_text(2), "30 100") << s->describe();
     EXPECT_EQ(e2e::kitty_key(97, e2e::KeyEvent::release, 5), "\x1b[97;5:3u");
     EXPECT_EQ(e2e::sgr_mouse(0, 44, 11, false), "\x1b[<0;44;11m");
+}
+
+TEST(PtyScreenTest, StandardOutputCanGoToAFileWhileTheTerminalStays) {
+    TempDir dir;
+    auto s = shell("echo out; echo err >&2; tty >&2", {}, dir.file("out.txt"));
+    ASSERT_TRUE(s->wait_exit());
+    EXPECT_EQ(read_file(dir.file("out.txt")), "out\n");
+    EXPECT_EQ(s->row_text(1), "err");
+    EXPECT_EQ(s->row_text(2).rfind("/dev/pts/", 0), 0u) << s->describe();
 }
 
 }  // namespace
