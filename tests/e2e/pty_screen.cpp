@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -334,6 +335,8 @@ PtyScreen::PtyScreen(const Launch& launch)
             close(out);
         }
         ::signal(SIGPIPE, SIG_DFL);
+        rlimit no_core{0, 0};  // tests kill programs with SIGQUIT and SIGSEGV
+        setrlimit(RLIMIT_CORE, &no_core);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

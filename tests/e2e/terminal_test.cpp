@@ -377,7 +377,8 @@ TEST_P(SignalTest, SignalFromOutsideRestoresTheTerminal) {
     expect_terminal_restored(*s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+// SIGSEGV and SIGABRT as a crash would end the program.
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
