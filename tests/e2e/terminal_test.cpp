@@ -310,6 +310,28 @@ TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
     EXPECT_TRUE(s->has_text(4, 14, "Level 11"));
 }
 
+TEST_F(TerminalTest, InALargerTerminalThePromptFollowsTheLastLineWritten) {
+    struct Case {
+        const char* name;
+        bool data_file;
+        std::vector<std::string> arguments;
+        const char* last_line;
+    };
+    const Case cases[] = {
+        {"help", true, {"-?"}, "You can also use the mouse"},
+        {"no data file", false, {"-skip"}, "brk2lnch.dat not found!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.data_file) std::remove(dir.file("brk2lnch.dat").c_str());
+        auto s = start(c.arguments, {}, 100, 32);
+        ASSERT_TRUE(s->wait_exit()) << s->describe();
+        auto last = s->find_text(c.last_line);
+        ASSERT_TRUE(last) << s->describe();
+        EXPECT_EQ(s->cursor(), (e2e::Position{1, last->row + 1})) << s->describe();
+    }
+}
+
 TEST_F(TerminalTest, ControlBytesInLevelNamesShowAsGlyphs) {
     DataFileParts parts;
     parts.name_lines = "Esc\x1b[2J\x1b]0;t\x01 name\r\n" + standard_name_lines().substr(std::string("Level 1\r\n").size());
