@@ -161,30 +161,32 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
     struct Setup {
         RenderOptions options;
         int columns, rows;
+        int left = 1, top = 1;
     };
     const Setup setups[] = {
-        {{false, true, false, false}, 80, 25}, {{true, true, false, false}, 80, 25},
-        {{true, true, true, true}, 80, 25},    {{false, true, true, false}, 100, 30},
-        {{false, false, false, true}, 80, 25}, {{true, false, true, true}, 132, 43},
+        {{false, true, false, false}, 80, 25},        {{true, true, false, false}, 80, 25},
+        {{true, true, true, true}, 80, 25},           {{false, true, true, false}, 100, 30},
+        {{false, false, false, true}, 80, 25},        {{true, false, true, true}, 132, 43},
+        {{false, true, true, true}, 100, 30, 11, 3},  {{false, true, true, true}, 90, 26, 11, 2},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE("true colour " + std::to_string(setup.options.true_colour) + ", utf8 " +
                      std::to_string(setup.options.utf8) + ", ech " + std::to_string(setup.options.erase_characters) +
                      ", rep " + std::to_string(setup.options.repeat_character) + ", " + std::to_string(setup.columns) +
-                     " columns");
+                     " columns, at " + std::to_string(setup.left) + "," + std::to_string(setup.top));
         VirtualTerminal vt(setup.columns, setup.rows);
         vt.feed("\x1b[31;44;1mleft over by the shell");
         ScreenRenderer renderer;
-        renderer.configure(setup.options, 1, 1, setup.columns);
+        renderer.configure(setup.options, setup.left, setup.top, setup.columns);
         Random random{7};
         Frame frame = random_frame(random);
         vt.feed(renderer.render(frame));
-        ASSERT_TRUE(shows(vt, frame, setup.options));
+        ASSERT_TRUE(shows(vt, frame, setup.options, setup.left, setup.top));
         for (int round = 0; round < 200; ++round) {
             change_some(frame, random);
             std::string out = renderer.render(frame);
             vt.feed(out);
-            ASSERT_TRUE(shows(vt, frame, setup.options))
+            ASSERT_TRUE(shows(vt, frame, setup.options, setup.left, setup.top))
                 << "after change " << round << ": " << testing::PrintToString(out);
         }
     }
