@@ -44,10 +44,22 @@ void restore_from_signal() {
     if (raw_mode && settings_saved) tcsetattr(tty, TCSANOW, &saved_settings);
 }
 
-void on_ending_signal(int signal_number) {
+struct sigaction previous_actions[NSIG];
+
+bool is_fault(int signal_number) {
+    return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL ||
+           signal_number == SIGTRAP;
+}
+
+// The terminal first, then the signal takes the course it would have taken
+// without us: a fault raised by the processor happens again when the
+// instruction is retried and reaches the previous handler (a sanitizer's,
+// say) with its details; anything else is raised again.
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
     restore_from_signal();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);  // delivered once this handler returns
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+    bool from_processor = info != nullptr && info->si_code > 0 && is_fault(signal_number);
+    if (!from_processor) raise(signal_number);  // delivered once this handler returns
 }
 
 void on_resize(int) {
@@ -151,12 +163,19 @@ void install_signal_handlers() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action{};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = on_ending_signal;
-    for (int s : ENDING_SIGNALS) sigaction(s, &action, nullptr);
+    action.sa_sigaction = on_ending_signal;
+    action.sa_flags = SA_SIGINFO;
+    for (int s : ENDING_SIGNALS) {
+        sigaction(s, nullptr, &previous_actions[s]);
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (previous_actions[s].sa_handler != SIG_IGN) sigaction(s, &action, nullptr);
+    }
     if (wake_pipe[1] >= 0) {
-        action.sa_handler = on_resize;
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, nullptr);
+        struct sigaction resize{};
+        sigemptyset(&resize.sa_mask);
+        resize.sa_handler = on_resize;
+        resize.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &resize, nullptr);
     }
 }
 
