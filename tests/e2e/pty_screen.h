@@ -123,6 +123,8 @@ struct ExitStatus {
     int signal = 0;
 };
 
+class Emulator;
+
 class PtyScreen {
 public:
     explicit PtyScreen(const Launch& launch);
@@ -169,7 +171,6 @@ public:
     std::chrono::steady_clock::time_point last_output_time() const { return last_output_; }
 
 private:
-    struct Emulator;
     bool read_available(Milliseconds timeout);
     void take(const char* bytes, size_t count);
     void reap(bool block);
