@@ -19,7 +19,10 @@ public:
     // that is due (pc::keyboard_byte through pc::press_key / pc::release_key,
     // pc::mouse_input), and sleeps until input arrives or the clock reaches
     // wake_at_ms, whichever comes first. It may return early.
-    virtual void idle(uint64_t wake_at_ms) = 0;
+    // end_of_pass tells pc::idle (a polling loop finished one pass) from
+    // pc::wait_until (a pause in the middle of one): a host that must make
+    // up key releases times them by passes, so that each press is seen.
+    virtual void idle(uint64_t wake_at_ms, bool end_of_pass) = 0;
 
     // The clock, in milliseconds from an arbitrary start. Monotonic.
     virtual uint64_t now_ms() = 0;

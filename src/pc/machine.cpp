@@ -114,10 +114,10 @@ void set_keyboard_data_port(uint8_t byte) { keyboard_data_port = byte; }
 
 uint64_t now_ms() { return host().now_ms(); }
 
-void idle() { host().idle(host().now_ms() + FRAME_MS); }
+void idle() { host().idle(host().now_ms() + FRAME_MS, true); }
 
 void wait_until(uint64_t moment_ms) {
-    while (host().now_ms() < moment_ms) host().idle(moment_ms);
+    while (host().now_ms() < moment_ms) host().idle(moment_ms, false);
 }
 
 }  // namespace pc

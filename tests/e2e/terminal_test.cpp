@@ -201,6 +201,8 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
         {"down", e2e::keys::down, 4},       {"up", e2e::keys::up, 3},
         {"page up", e2e::keys::page_up, 2}, {"up", e2e::keys::up, 1},
         {"up at the top", e2e::keys::up, 1}, {"ctrl-c is only a key", e2e::keys::ctrl_c, 1},
+        // Keys that arrive together (a paste, tmux send-keys) still count one by one.
+        {"three downs in one read", "\x1b[B\x1b[B\x1b[B", 4},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

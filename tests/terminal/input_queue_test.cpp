@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,8 +31,11 @@ std::string describe_step(const std::vector<PcInput>& step) {
     return "[" + out + "]";
 }
 
-// The bytes of one read, then the steps of the idle calls until the queue is empty.
-std::string steps_for(const std::string& bytes, bool reports_releases, int left = 1, int top = 1) {
+// The bytes of one read, then the steps of the idle calls until the queue is
+// empty; calls, if given, says which of them end a pass (p) and which are
+// within a pause (w).
+std::string steps_for(const std::string& bytes, bool reports_releases, int left = 1, int top = 1,
+                      std::string_view calls = {}) {
     InputDecoder decoder;
     std::vector<InputEvent> events;
     decoder.feed(bytes, 0, events);
@@ -41,7 +45,8 @@ std::string steps_for(const std::string& bytes, bool reports_releases, int left 
         queue.add_mouse(event, left, top);
     }
     std::string out;
-    for (int call = 0; call < 20 && !queue.empty(); ++call) out += describe_step(queue.next_step());
+    for (size_t call = 0; call < 20 && !queue.empty(); ++call)
+        out += describe_step(queue.next_step(call >= calls.size() || calls[call] == 'p'));
     return out;
 }
 
@@ -52,6 +57,17 @@ TEST(InputQueue, WithoutReleaseEventsEachPressIsSeenByExactlyOnePass) {
     EXPECT_EQ(steps_for("rd", false), "[+19][-19 +32][-32]");
     // The terminal's auto-repeat: every repeat is a press of its own.
     EXPECT_EQ(steps_for("\x1b[A\x1b[A\x1b[A", false), "[+72][-72 +72][-72 +72][-72]");
+}
+
+TEST(InputQueue, MadeUpKeyEventsWaitForTheEndOfAPass) {
+    // Two taps in one read while the pass that took the first one pauses (the
+    // arrow's pause): the pause gets nothing, so the next pass still sees the
+    // second key down.
+    EXPECT_EQ(steps_for("\x1b[B\x1b[B", false, 1, 1, "pwwpwp"), "[+80][][][-80 +80][][-80]");
+    // Mouse input is not held back by a pause, only what follows a held key is.
+    EXPECT_EQ(steps_for("\x1b[<0;1;1M\x1b[Br", false, 1, 1, "wwpp"), "[m0,0/1][][+80][-80 +19][-19]");
+    // Real key events from the terminal go out at once, pause or not.
+    EXPECT_EQ(steps_for("\x1b[114u\x1b[114;1:3u", true, 1, 1, "ww"), "[+19][-19]");
 }
 
 TEST(InputQueue, WithReleaseEventsKeysAreHeldUntilReleased) {

@@ -224,6 +224,19 @@ TEST(ScreenRenderer, OneChangedCellCostsOnlyItsMoveColoursAndGlyph) {
     EXPECT_EQ(renderer.render(frame), " Y");  // rewriting the blank between is cheapest
 }
 
+// tmux repeats only ASCII: a repeated line of box drawing would vanish there.
+TEST(ScreenRenderer, OnlyAsciiRunsAreRepeated) {
+    ScreenRenderer renderer;
+    renderer.configure({false, true, false, true}, 1, 1, 80);
+    Frame frame;
+    renderer.render(frame);
+    for (int c = 10; c < 30; ++c) frame.cells[2][c] = pc::Cell{0xC4, 0x07};  // ─
+    for (int c = 10; c < 30; ++c) frame.cells[3][c] = pc::Cell{'=', 0x07};
+    std::string line;
+    for (int c = 0; c < 20; ++c) line += "\u2500";
+    EXPECT_EQ(renderer.render(frame), "\x1b[3;11H\x1b[37m" + line + "\x1b[4;11H=\x1b[19b");
+}
+
 TEST(ScreenRenderer, ControlBytesFromDataNeverReachTheTerminal) {
     Frame frame;
     for (int i = 0; i < pc::TEXT_ROWS * pc::TEXT_COLUMNS; ++i)

@@ -35,7 +35,7 @@ struct Pause {
 class RecordingHost : public headless::HeadlessHost {
 public:
     using HeadlessHost::HeadlessHost;
-    void idle(uint64_t wake_at_ms) override {
+    void idle(uint64_t wake_at_ms, bool end_of_pass) override {
         const pc::Display& d = pc::display();
         Pause pause{now_ms(), {}, d.video_mode};
         std::memcpy(pause.dac.data(), d.dac, sizeof d.dac);
@@ -47,7 +47,7 @@ public:
             prompt_frame.assign(d.frame, d.frame + sizeof d.frame);
             prompt_row.assign(&d.text[23][0], &d.text[23][40]);
         }
-        HeadlessHost::idle(wake_at_ms);
+        HeadlessHost::idle(wake_at_ms, end_of_pass);
     }
     std::vector<Pause> pauses;
     std::vector<uint8_t> first_frame, prompt_frame;
@@ -220,7 +220,7 @@ FirstPause first_pause_of_launcher(const std::vector<std::string>& arguments) {
             using HeadlessHost::HeadlessHost;
             int fd = -1, mode_sets = 0;
             void video_mode_changed() override { ++mode_sets; }
-            void idle(uint64_t) override {
+            void idle(uint64_t, bool) override {
                 FirstPause seen{pc::display().video_mode, title_picture != nullptr, mode_sets};
                 (void)!write(fd, &seen, sizeof seen);
                 _exit(0);

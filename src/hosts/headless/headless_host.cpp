@@ -140,7 +140,7 @@ void HeadlessHost::deliver(const Event& event) {
 // Time jumps to the next scripted event or to the wake-up moment, whichever
 // comes first; then every event that is due is delivered, except that an
 // event marked after_a_pass waits for a later idle call than its predecessor.
-void HeadlessHost::idle(uint64_t wake_at_ms) {
+void HeadlessHost::idle(uint64_t wake_at_ms, bool) {
     ++idle_calls;
     uint64_t next = wake_at_ms;
     if (next_ < events_.size()) next = std::min(next, std::max(events_[next_].at_ms, now_));

@@ -90,7 +90,7 @@ class HeadlessHost : public pc::Host {
 public:
     explicit HeadlessHost(Script script, Options options = {});
 
-    void idle(uint64_t wake_at_ms) override;
+    void idle(uint64_t wake_at_ms, bool end_of_pass) override;
     uint64_t now_ms() override { return now_; }
     bool stdout_is_screen() override { return options_.stdout_is_screen; }
     void before_program(const std::string& path, const std::vector<std::string>& arguments) override;

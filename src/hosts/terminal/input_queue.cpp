@@ -9,6 +9,7 @@ void InputQueue::add_key(const InputEvent& key, bool reports_releases) {
     input.key = key.key;
     input.modifiers = key.modifiers;
     input.kind = key.action == KeyAction::Release ? PcInput::Kind::Release : PcInput::Kind::Press;
+    input.paced = !reports_releases;
     if (!reports_releases && input.kind == PcInput::Kind::Release) return;
     // The PC keyboard repeats only the key pressed last: Shift pressed while
     // Up is held ends Up's repeats.
@@ -38,10 +39,19 @@ void InputQueue::add_mouse(const InputEvent& mouse, int left, int top) {
     queue_.push_back(input);
 }
 
-std::vector<PcInput> InputQueue::next_step() {
+bool InputQueue::ready(bool end_of_pass) const {
+    return !queue_.empty() && (end_of_pass || !queue_.front().paced);
+}
+
+std::vector<PcInput> InputQueue::next_step(bool end_of_pass) {
     std::vector<PcInput> step;
+    bool paced_sent = false;
     while (!queue_.empty()) {
         PcInput input = queue_.front();
+        // Made-up input waits for the end of a pass, and one pass ends only
+        // one key: a release and the next press may share it.
+        if (input.paced && (!end_of_pass || (paced_sent && input.kind == PcInput::Kind::Release))) break;
+        paced_sent = paced_sent || input.paced;
         queue_.pop_front();
         step.push_back(input);
         if (input.kind == PcInput::Kind::Press) break;

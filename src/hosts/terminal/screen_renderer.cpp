@@ -156,9 +156,12 @@ void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int 
     std::string glyph = glyph_bytes(want.character, options_.utf8);
     size_t plain_cost = glyph.size() * static_cast<size_t>(length);
     // libvterm, for one, wraps the next character early after a repeat that
-    // ends one column short of the margin: no repeat ends there.
+    // ends one column short of the margin: no repeat ends there. tmux repeats
+    // only ASCII characters (a box-drawing run would vanish), so no others
+    // are repeated anywhere.
     int last_column = left_ + column + length - 1;
-    bool can_repeat = options_.repeat_character && length > 1 && last_column != terminal_columns_ - 1;
+    bool can_repeat = options_.repeat_character && length > 1 && glyph.size() == 1 &&
+                      last_column != terminal_columns_ - 1;
     std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
     std::string erase =
         options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();

@@ -101,6 +101,16 @@ bool size(int& columns, int& rows) {
     return true;
 }
 
+bool cell_pixels(int& width, int& height) {
+    winsize window{};
+    if (tty < 0 || ioctl(tty, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0 ||
+        window.ws_xpixel == 0 || window.ws_ypixel == 0)
+        return false;
+    width = window.ws_xpixel / window.ws_col;
+    height = window.ws_ypixel / window.ws_row;
+    return width > 0 && height > 0;
+}
+
 void enter_raw_mode() {
     if (tty < 0) return;
     if (!settings_saved) {

@@ -15,6 +15,9 @@ int fd();
 
 // Columns and rows; false when the terminal does not say.
 bool size(int& columns, int& rows);
+// The size of one cell in pixels; false when the terminal does not say
+// (many report 0 pixels).
+bool cell_pixels(int& width, int& height);
 
 // Raw mode: no echo, no line editing, no signals from keys, no output
 // processing. The terminal's own settings are saved the first time.

@@ -137,6 +137,11 @@ void TerminalHost::update_size() {
     device::size(columns, rows);
     columns_ = columns;
     rows_ = rows;
+    // The picture keeps the VGA screen's shape only if the cells' shape is known.
+    int width = 0, height = 0;
+    if (!device::cell_pixels(width, height)) width = height = 0;
+    caps_.cell_width_px = width;
+    caps_.cell_height_px = height;
     too_small_ = columns < pc::TEXT_COLUMNS || rows < pc::TEXT_ROWS;
     notice_shown_ = false;
     renderer_.configure(options_, left_, top_, columns_);
@@ -243,8 +248,8 @@ void TerminalHost::handle(const InputEvent& event) {
     }
 }
 
-void TerminalHost::deliver_step() {
-    std::vector<PcInput> step = queue_.next_step();
+void TerminalHost::deliver_step(bool end_of_pass) {
+    std::vector<PcInput> step = queue_.next_step(end_of_pass);
     if (step.empty()) return;
     // A key ends the view of what the program left (the pointer moving does not).
     bool key_pressed =
@@ -265,12 +270,12 @@ void TerminalHost::deliver_step() {
 
 // Present, then sleep in poll until input, a resize, the wake-up moment or
 // the ESC timeout; input goes to the PC one step per call.
-void TerminalHost::idle(uint64_t wake_at_ms) {
+void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     start();
     present();
-    if (!queue_.empty()) {
+    if (queue_.ready(end_of_pass)) {
         wait_for_input(0);
-        deliver_step();
+        deliver_step(end_of_pass);
         return;
     }
     for (;;) {
@@ -278,8 +283,8 @@ void TerminalHost::idle(uint64_t wake_at_ms) {
         uint64_t until = wake_at_ms;
         if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
         bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
-        if (!queue_.empty()) {
-            deliver_step();
+        if (queue_.ready(end_of_pass)) {
+            deliver_step(end_of_pass);
             return;
         }
         if (any) present();  // a resize repaints at once, even in a long pause

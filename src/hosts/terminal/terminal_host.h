@@ -23,7 +23,7 @@ public:
     // Reads the environment and terminfo and opens /dev/tty; sends nothing.
     TerminalHost();
 
-    void idle(uint64_t wake_at_ms) override;
+    void idle(uint64_t wake_at_ms, bool end_of_pass) override;
     uint64_t now_ms() override;
     bool stdout_is_screen() override;
     void video_mode_changed() override;
@@ -48,7 +48,7 @@ private:
     // Returns whether anything came.
     bool wait_for_input(int timeout_ms);
     void handle(const InputEvent& event);
-    void deliver_step();
+    void deliver_step(bool end_of_pass);
     void send(const std::string& bytes);
 
     TerminalTraits traits_;
