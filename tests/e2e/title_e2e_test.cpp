@@ -66,6 +66,25 @@ TEST_P(TitleE2e, PictureFadesInThenAKeyLeadsToAClearMenu) {
     EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << screen.describe();
 }
 
+// Typed during the fade, as on the PC: the first key satisfies the wait and
+// the next is discarded, so the menu starts without another key, and the
+// arrow, pressed and released long before the menu watches the keys, does
+// not move the list.
+TEST(TitleTypeAhead, KeysTypedDuringTheFadeAreTheTitlesNotTheMenus) {
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    e2e::Launch launch;
+    launch.directory = dir.path();
+    launch.replies = e2e::Replies::xterm();
+    PtyScreen screen(launch);
+    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return picture_cells(s) > 0; })) << screen.describe();
+    screen.send("x");
+    screen.send(e2e::keys::down);
+    ASSERT_TRUE(screen.wait_until(menu_ready, 8s)) << screen.describe();
+    ASSERT_TRUE(screen.wait_quiet(400ms));
+    EXPECT_TRUE(screen.has_text(4, 17, "Warp to level: 1 ")) << screen.describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, TitleE2e,
                          ::testing::Values(TerminalCase{"colours_256", {{"COLORTERM", ""}}},
                                            TerminalCase{"true_colour", {{"COLORTERM", "truecolor"}}}),

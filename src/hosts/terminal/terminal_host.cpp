@@ -248,8 +248,15 @@ void TerminalHost::handle(const InputEvent& event) {
     }
 }
 
+// Made-up releases need pacing only while a program watches make and break
+// codes on interrupt 9; for the BIOS's own handler only the buffer counts,
+// and keys typed during a pause must reach it as they would on the PC.
+bool TerminalHost::pass_boundary(bool end_of_pass) const {
+    return end_of_pass || pc::get_interrupt_vector(9) == pc::bios_keyboard_handler;
+}
+
 void TerminalHost::deliver_step(bool end_of_pass) {
-    std::vector<PcInput> step = queue_.next_step(end_of_pass);
+    std::vector<PcInput> step = queue_.next_step(pass_boundary(end_of_pass));
     if (step.empty()) return;
     // A key ends the view of what the program left (the pointer moving does not).
     bool key_pressed =
@@ -273,7 +280,7 @@ void TerminalHost::deliver_step(bool end_of_pass) {
 void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     start();
     present();
-    if (queue_.ready(end_of_pass)) {
+    if (queue_.ready(pass_boundary(end_of_pass))) {
         wait_for_input(0);
         deliver_step(end_of_pass);
         return;
@@ -283,7 +290,7 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
         uint64_t until = wake_at_ms;
         if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
         bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
-        if (queue_.ready(end_of_pass)) {
+        if (queue_.ready(pass_boundary(end_of_pass))) {
             deliver_step(end_of_pass);
             return;
         }

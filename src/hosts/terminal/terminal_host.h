@@ -48,6 +48,7 @@ private:
     // Returns whether anything came.
     bool wait_for_input(int timeout_ms);
     void handle(const InputEvent& event);
+    bool pass_boundary(bool end_of_pass) const;
     void deliver_step(bool end_of_pass);
     void send(const std::string& bytes);
 
