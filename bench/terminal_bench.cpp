@@ -11,6 +11,7 @@
 //
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "e2e/pty_screen.h"
+#include "process_cpu.h"
 #include "support/fixtures.h"
 
 #include <unistd.h>
@@ -48,21 +49,6 @@ std::string format(const char* pattern, double value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
-}
-
-// CPU time the process has used, in nanoseconds.
-long long cpu_time_ns(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    long long running_ns = -1;
-    if (schedstat >> running_ns) return running_ns;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;  // fields 3 to 13
-    long long user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) * (1000000000LL / sysconf(_SC_CLK_TCK));
 }
 
 std::string status_prefix(int level) { return "Warp to level: " + std::to_string(level) + "   Control: "; }
@@ -108,12 +94,12 @@ int differing_cells(const e2e::PtyScreen& screen, const std::string& cells) {
 }
 
 void measure_idle(e2e::PtyScreen& s) {
-    long long cpu_before = cpu_time_ns(s.pid());
+    long long cpu_before = bench::cpu_time_ns(s.pid());
     size_t bytes_before = s.output().size();
     auto start = Clock::now();
     s.pump(IDLE_TIME);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double cpu_percent = (cpu_time_ns(s.pid()) - cpu_before) / 1e9 / seconds * 100.0;
+    double cpu_percent = (bench::cpu_time_ns(s.pid()) - cpu_before) / 1e9 / seconds * 100.0;
     double bytes_per_second = (s.output().size() - bytes_before) / seconds;
     report(format("CPU while idle for 10 s: %.3f %% of one core", cpu_percent), "under 1 %", cpu_percent < 1.0);
     report(format("output while idle: %.1f bytes per second", bytes_per_second), "0", bytes_per_second == 0);

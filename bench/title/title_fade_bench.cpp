@@ -12,6 +12,7 @@
 // is missed or a measurement failed.
 #include "data/title_picture.h"
 #include "e2e/pty_screen.h"
+#include "../process_cpu.h"
 #include "support/fixtures.h"
 
 #include <unistd.h>
@@ -34,21 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int RUNS = 3;
 constexpr double WALL_GOAL = 0.05;  // within 5% of FADE_MS
 constexpr double CPU_GOAL = 0.10;   // under 10% of one core
-
-// CPU time the process has used, in nanoseconds.
-long long cpu_time_ns(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    long long running_ns = -1;
-    if (schedstat >> running_ns) return running_ns;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;
-    long long user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) * (1000000000LL / sysconf(_SC_CLK_TCK));
-}
 
 struct TerminalKind {
     const char* name;
@@ -85,9 +71,9 @@ Fade measure_fade(const std::string& launcher, const std::string& directory, con
     Clock::time_point give_up = Clock::now() + 10s;
     while (Clock::now() < give_up && screen.output().find(kind.first_frame) == std::string::npos) screen.pump(1ms);
     Clock::time_point first_frame = Clock::now();
-    long long first_cpu = cpu_time_ns(screen.pid());
+    long long first_cpu = bench::cpu_time_ns(screen.pid());
     bool quiet = screen.wait_quiet(500ms, 10s);
-    long long last_cpu = cpu_time_ns(screen.pid());
+    long long last_cpu = bench::cpu_time_ns(screen.pid());
     fade.screen = screen.describe();
     if (Clock::now() >= give_up || !quiet || first_cpu < 0 || last_cpu < 0) return fade;
     fade.measured = true;
