@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 namespace {
 
 using e2e::PtyScreen;
@@ -29,6 +33,18 @@ int picture_cells(const PtyScreen& s) {
     return count;
 }
 
+bool shows_picture(const PtyScreen& s) { return picture_cells(s) > 0; }
+
+// The launcher without "-skip", in a folder of its own, on an xterm.
+e2e::Launch title_launch(const TempDir& dir, std::map<std::string, std::string> environment = {}) {
+    write_standard_data_file(dir.path());
+    e2e::Launch launch;
+    launch.directory = dir.path();
+    launch.replies = e2e::Replies::xterm();
+    launch.environment = std::move(environment);
+    return launch;
+}
+
 struct TerminalCase {
     const char* name;
     std::map<std::string, std::string> environment;
@@ -39,14 +55,9 @@ class TitleE2e : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TitleE2e, PictureFadesInThenAKeyLeadsToAClearMenu) {
     TempDir dir;
-    write_standard_data_file(dir.path());
-    e2e::Launch launch;
-    launch.directory = dir.path();
-    launch.replies = e2e::Replies::xterm();
-    launch.environment = GetParam().environment;
-    PtyScreen screen(launch);
+    PtyScreen screen(title_launch(dir, GetParam().environment));
 
-    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return picture_cells(s) > 0; })) << screen.describe();
+    ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
     EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << "the prompt comes after the fade";
     ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.find_text(PROMPT).has_value(); }))
         << screen.describe();
@@ -72,12 +83,8 @@ TEST_P(TitleE2e, PictureFadesInThenAKeyLeadsToAClearMenu) {
 // not move the list.
 TEST(TitleTypeAhead, KeysTypedDuringTheFadeAreTheTitlesNotTheMenus) {
     TempDir dir;
-    write_standard_data_file(dir.path());
-    e2e::Launch launch;
-    launch.directory = dir.path();
-    launch.replies = e2e::Replies::xterm();
-    PtyScreen screen(launch);
-    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return picture_cells(s) > 0; })) << screen.describe();
+    PtyScreen screen(title_launch(dir));
+    ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
     screen.send("x");
     screen.send(e2e::keys::down);
     ASSERT_TRUE(screen.wait_until(menu_ready, 8s)) << screen.describe();

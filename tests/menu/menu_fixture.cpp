@@ -97,19 +97,29 @@ std::string colours(const headless::ScreenDump& dump, int column, int row) {
            grid_line(dump.background, row).at(static_cast<size_t>(column - 1));
 }
 
-void MenuTest::start(headless::Script script) {
-    host_ = std::make_unique<headless::HeadlessHost>(std::move(script));
-    pc::install_host(host_.get());
-    pc::mouse_driver() = pc::MouseDriver{.installed = true, .hide_level = 0};
+namespace {
+
+// What every test starts from and leaves: no keys, the BIOS's keyboard
+// vector, the settings as the program starts, no names.
+void reset_launcher_state() {
     pc::keyboard_buffer_clear();
     pc::set_interrupt_vector(pc::KEYBOARD_INTERRUPT, pc::bios_keyboard_handler);
     launch_settings = LaunchSettings{};
     key_actions = KeyActions{};
-    redraw_menu = 0;
     quit_launcher = 0;
     key_hit = 0;
     last_scan_code = 0;
     std::memset(level_names, 0, sizeof level_names);
+}
+
+}  // namespace
+
+void MenuTest::start(headless::Script script) {
+    host_ = std::make_unique<headless::HeadlessHost>(std::move(script));
+    pc::install_host(host_.get());
+    reset_launcher_state();
+    pc::mouse_driver() = pc::MouseDriver{.installed = true, .hide_level = 0};
+    redraw_menu = 0;
     for (int slot = 0; slot < LEVEL_SLOTS; ++slot)
         std::snprintf(&level_names[slot * LEVEL_SLOT_SIZE], LEVEL_SLOT_SIZE, "%s\r\n", FIXTURE_NAMES[slot]);
     set_text_colour(7);
@@ -121,16 +131,9 @@ void MenuTest::start(headless::Script script) {
 // process and must not inherit what a test left behind.
 void MenuTest::TearDown() {
     while (key_waiting()) read_key();
-    pc::keyboard_buffer_clear();
+    reset_launcher_state();
     pc::mouse_driver() = pc::MouseDriver{};
-    pc::set_interrupt_vector(pc::KEYBOARD_INTERRUPT, pc::bios_keyboard_handler);
-    launch_settings = LaunchSettings{};
-    key_actions = KeyActions{};
     redraw_menu = 1;
-    quit_launcher = 0;
-    key_hit = 0;
-    last_scan_code = 0;
-    std::memset(level_names, 0, sizeof level_names);
     set_text_colour(7);
     set_text_background(0);
     pc::Display& d = pc::display();
