@@ -4,7 +4,7 @@
 #include "indexed_png.h"
 #include "output_file.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "data/launcher_data.h"
 
 #include <sys/stat.h>

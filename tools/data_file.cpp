@@ -1,6 +1,6 @@
 #include "data_file.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "pc/code_page_437.h"
 
 #include <cstdio>

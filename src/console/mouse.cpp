@@ -3,7 +3,6 @@
 #include "console/mouse.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "pc/pc.h"
 
 #include <cstdlib>
@@ -34,10 +33,16 @@ void mouse_set_position(int16_t x, int16_t y) {
     if (pc::mouse_driver().installed) pc::mouse_driver_move(x, y);
 }
 
+namespace {
+void (*error_exit_hook)() = nullptr;
+}  // namespace
+
+void set_error_exit_hook(void (*hook)()) { error_exit_hook = hook; }
+
 void require_mouse() {
     if (mouse_reset() != -1) return;
     stdout_printf("Mouse not detected");
-    silent_exit = 1;
+    if (error_exit_hook != nullptr) error_exit_hook();
     std::exit(1);
 }
 

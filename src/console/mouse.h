@@ -15,8 +15,11 @@ void mouse_status(int16_t* x, int16_t* y, int16_t* buttons);
 void mouse_set_position(int16_t x, int16_t y);
 
 // Returns only when a mouse driver is present; otherwise says so and ends the
-// program with exit code 1.
+// program with exit code 1, after calling the error exit hook.
 void require_mouse();
+// What the program must do just before an error exit of require_mouse (the
+// launcher keeps its exit handler from clearing the message). None by default.
+void set_error_exit_hook(void (*hook)());
 // 1 when the player has clicked the cell (column, row) with the left button
 // alone; returns only after the button has been let go.
 int16_t cell_clicked(int16_t column, int16_t row);

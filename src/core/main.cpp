@@ -3,10 +3,10 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "core/state.h"
 #include "data/launcher_data.h"
 #include "data/title_picture.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <strings.h>
 
@@ -14,8 +14,14 @@
 
 void (*saved_keyboard_vector)() = nullptr;
 
+namespace {
+// An error exit leaves its message on the screen.
+void mark_silent_exit() { silent_exit = 1; }
+}  // namespace
+
 int launcher_main(int argc, char** argv) {
     uint8_t option_bits = 0;
+    set_error_exit_hook(mark_silent_exit);
     clear_screen();
     if (!load_launcher_data()) std::exit(1);
     parse_options(argc, argv, option_bits);

@@ -3,10 +3,10 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "core/launcher.h"
-#include "core/state.h"
 #include "launch/launch.h"
 #include "menu/menu.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 // Key table: set-1 make codes, so positions whatever Shift, Ctrl, Alt or the
 // lock keys say; break codes and prefixes match no row.

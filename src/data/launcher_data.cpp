@@ -8,8 +8,8 @@
 #include "data/launcher_data.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "data/title_picture.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "data/launcher_data.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 namespace {
 

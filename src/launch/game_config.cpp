@@ -4,8 +4,8 @@
 #include "launch/launch.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "core/state.h"
 #include "menu/menu.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
-#include "core/state.h"
 #include "menu/menu_cells.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "menu/menu.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "menu/menu_cells.h"
+#include "state/state.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #include "game_folder.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

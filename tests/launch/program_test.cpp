@@ -1,10 +1,10 @@
 // The game's command line and the emulated PC's program start.
 #include "game_folder.h"
 
-#include "core/state.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The "Warp To" list: moves, pauses, and clean rows in both directions.
 #include "menu_fixture.h"
 
-#include "core/state.h"
 #include "menu/menu.h"
+#include "state/state.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "menu_fixture.h"
 
 #include "core/launcher.h"
-#include "core/state.h"
 #include "pc/keyboard_table.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <string>
 

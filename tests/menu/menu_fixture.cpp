@@ -1,9 +1,9 @@
 #include "menu_fixture.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "menu/menu.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 
 #include <sys/stat.h>

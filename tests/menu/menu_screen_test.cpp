@@ -3,9 +3,9 @@
 #include "menu_fixture.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "menu/menu.h"
 #include "pc/keyboard_table.h"
+#include "state/state.h"
 
 using pc::PcKey;
 

@@ -3,11 +3,11 @@
 #include "menu_fixture.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "launch/launch.h"
 #include "menu/menu.h"
 #include "pc/keyboard_table.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,8 @@
 #include "menu_fixture.h"
 
 #include "console/console.h"
-#include "core/state.h"
 #include "menu/menu.h"
+#include "state/state.h"
 
 #include <string>
 

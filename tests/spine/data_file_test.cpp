@@ -1,9 +1,9 @@
 // The data file: how name lines land in their slots, and every damaged file
 // the reader must refuse without reading or writing outside what it owns.
-#include "core/state.h"
 #include "data/launcher_data.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

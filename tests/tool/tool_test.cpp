@@ -4,8 +4,8 @@
 #include "child_process.h"
 #include "png_fixtures.h"
 
-#include "core/state.h"
 #include "data/launcher_data.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

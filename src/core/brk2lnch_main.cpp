@@ -1,4 +1,4 @@
-// The shipped launcher: the launcher on the terminal host.
+// The shipped launcher's entry: the launcher on the terminal host.
 #include "core/launcher.h"
 #include "hosts/terminal/terminal_host.h"
 

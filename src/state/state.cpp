@@ -1,4 +1,4 @@
-#include "core/state.h"
+#include "state/state.h"
 
 LaunchSettings launch_settings;
 KeyActions key_actions;
