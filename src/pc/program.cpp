@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,20 +69,21 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
 }
 
 std::string dos_file_name(const std::string& name) {
+    std::vector<std::string> matches = dos_file_matches(name);
+    return matches.size() == 1 ? matches.front() : name;
+}
+
+std::vector<std::string> dos_file_matches(const std::string& name) {
     struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return name;
+    if (lstat(name.c_str(), &info) == 0) return {name};
     DIR* directory = opendir(".");
-    if (directory == nullptr) return name;
-    std::string found;
-    int matches = 0;
-    while (dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            ++matches;
-        }
-    }
+    if (directory == nullptr) return {};
+    std::vector<std::string> matches;
+    while (dirent* entry = readdir(directory))
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
     closedir(directory);
-    return matches == 1 ? found : name;
+    std::sort(matches.begin(), matches.end());
+    return matches;
 }
 
 }  // namespace pc
