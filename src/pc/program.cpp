@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -47,6 +48,40 @@ void wait_for_child(pid_t child) {
     }
 }
 
+// As system(3) does: Ctrl-C and Ctrl-\ typed during the program reach the
+// whole foreground process group, launcher included; they are the
+// program's, so the launcher ignores them while it waits, and the program
+// gets them with their default actions.
+class ProgramKeepsInterrupts {
+public:
+    ProgramKeepsInterrupts() {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt_);
+        sigaction(SIGQUIT, &ignore, &saved_quit_);
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults, unblocked;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        sigemptyset(&unblocked);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setsigmask(&attributes_, &unblocked);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~ProgramKeepsInterrupts() {
+        posix_spawnattr_destroy(&attributes_);
+        sigaction(SIGINT, &saved_interrupt_, nullptr);
+        sigaction(SIGQUIT, &saved_quit_, nullptr);
+    }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    struct sigaction saved_interrupt_, saved_quit_;
+    posix_spawnattr_t attributes_;
+};
+
 }  // namespace
 
 // posix_spawn, not a shell: the arguments reach the program as they are, and
@@ -60,9 +95,10 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
     argv.push_back(nullptr);
 
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
+    ProgramKeepsInterrupts interrupts;
     host().before_program(file, arguments);
     pid_t child = 0;
-    int error = posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = posix_spawn(&child, file.c_str(), nullptr, interrupts.attributes(), argv.data(), environ);
     if (error == 0) wait_for_child(child);
     host().after_program();
     return error == 0;

@@ -121,4 +121,26 @@ TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
     EXPECT_NE(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
 }
 
+// Ctrl-C and Ctrl-\ typed during the game reach the whole foreground
+// process group: they end the game, as they would without the launcher,
+// and the launcher goes on to its prompt.
+TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
+    const std::string SURVIVED = "game-survived.txt";
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                        "echo playing; sleep 20; echo > '" + dir.file(SURVIVED) + "'");
+    for (std::string_view key : {e2e::keys::ctrl_c, std::string_view("\x1c")}) {
+        SCOPED_TRACE(static_cast<int>(key[0]));
+        auto s = start_menu({"-skip"});
+        s->send("r");
+        ASSERT_TRUE(s->wait_for_text(1, 1, "playing", 10000ms)) << s->describe();
+        s->send(key);
+        EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
+            << s->describe();
+        EXPECT_FALSE(s->exit_status()) << s->describe();
+        EXPECT_FALSE(std::filesystem::exists(dir.file(SURVIVED)));
+        s->send(" ");
+        EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
+    }
+}
+
 }  // namespace
