@@ -143,4 +143,29 @@ TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
     }
 }
 
+// A game that leaves its modes on: the prompt stands on the main screen
+// where the game's last line ended, and the shell gets a plain terminal.
+TEST_F(LaunchE2e, ModesTheGameLeftOnAreTurnedOffAfterIt) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                        "echo 'on the main screen'\n"
+                        "printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?2004h\\033[?1h\\033=\\033[31;44m\\033[?25l'\n"
+                        "echo 'on the alternate screen'");
+    auto s = start_menu({"-skip", "-1"}, {}, e2e::Replies::xterm());
+    // Under the main screen's line: where the game left that screen's cursor
+    // (a terminal with a saved cursor for each screen) or the other's.
+    e2e::Position prompt = run_game(*s);
+    EXPECT_EQ(prompt.column, 1);
+    EXPECT_TRUE(prompt.row == 2 || prompt.row == 3) << s->describe();
+    EXPECT_EQ(s->row_text(1), "on the main screen") << s->describe();
+    EXPECT_FALSE(s->modes().alternate_screen) << s->describe();
+    s->send(" ");
+    auto status = s->wait_exit();
+    ASSERT_TRUE(status) << s->describe();
+    e2e::Modes modes = s->modes();
+    EXPECT_FALSE(modes.alternate_screen) << s->describe();
+    for (int mode : {1, 1000, 1002, 1003, 1006, 2004}) EXPECT_FALSE(modes.private_modes[mode]) << "mode " << mode;
+    EXPECT_EQ(s->row_text(1), "QKM Brakmoor Launcher") << s->describe();
+    expect_terminal_restored(*s);
+}
+
 }  // namespace

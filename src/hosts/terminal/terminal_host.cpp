@@ -31,6 +31,14 @@ constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // Kitty images outlive a cleared screen.
 constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
+// Whatever a program may leave on: the alternate screen, mouse reporting of
+// every kind, bracketed paste, application cursor keys and keypad, colours
+// and attributes, a hidden cursor. Leaving the alternate screen restores a
+// saved cursor, so the cursor is saved first: where no alternate screen is
+// on, the cursor stays where the program left it.
+constexpr const char* PROGRAM_MODES_OFF =
+    "\x1b" "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
 constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
 
 bool same_frame(const Frame& a, const Frame& b) {
@@ -316,11 +324,12 @@ void TerminalHost::before_program(const std::string&, const std::vector<std::str
     device::leave_raw_mode();
 }
 
-// The program may have written anything anywhere: keep it on the screen,
-// take the cursor from where the terminal says it is, and repaint fully at
-// the next key.
+// The program may have written anything anywhere and left any mode on: put
+// the modes back, keep what it wrote on the screen, take the cursor from
+// where the terminal says it is, and repaint fully at the next key.
 void TerminalHost::after_program() {
     device::enter_raw_mode();
+    send(PROGRAM_MODES_OFF);
     enter_modes();
     int columns = columns_, rows = rows_;
     device::size(columns, rows);
