@@ -207,7 +207,7 @@ void TerminalHost::present() {
 bool TerminalHost::wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(timeout_ms, 0));
-    bool any = false;
+    bool any = device::take_continued() && take_back_after_stop();
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
@@ -305,6 +305,19 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
         if (any) present();  // a resize repaints at once, even in a long pause
         if (now_ms() >= wake_at_ms) return;
     }
+}
+
+// Continued after a stop: whatever the shell did to the screen meanwhile is
+// painted over, the modes go on again (raw mode is already back), and the
+// size is read again. Returns true: something to present.
+bool TerminalHost::take_back_after_stop() {
+    enter_modes();
+    update_size();
+    renderer_.invalidate();
+    graphics_shown_ = false;
+    keep_program_output_ = false;
+    present_due_ = true;
+    return true;
 }
 
 // The program starts where the display's cursor is, shown or not, as it
