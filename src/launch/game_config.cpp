@@ -145,6 +145,17 @@ std::FILE* open_config_file(const std::string& name, off_t& length, std::string&
     return file;
 }
 
+// The four texts in their order, up to the first error; the lines without
+// room for theirs (counted from 1) into `no_room_lines`.
+int write_config_texts(std::FILE* file, const ConfigText (&texts)[4], std::vector<int>& no_room_lines) {
+    for (const ConfigText& text : texts) {
+        bool no_room = false;
+        if (int error = write_config_text(file, text, no_room)) return error;
+        if (no_room) no_room_lines.push_back(text.lines_before + 1);
+    }
+    return 0;
+}
+
 // Lines added at the end go in whole or not at all: half a line end would
 // become a stray line at the next Run. What the texts replaced in place
 // stays; a failure here leaves nothing better to do.
@@ -177,13 +188,8 @@ void write_game_config() {
     if (file == nullptr) return report_not_saved(reason);
     // Kept past the close, for putting the length back after a failure.
     int length_keeper = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    int error = 0;
     std::vector<int> no_room_lines;
-    for (const ConfigText& text : texts) {
-        bool no_room = false;
-        if (error == 0) error = write_config_text(file, text, no_room);
-        if (no_room) no_room_lines.push_back(text.lines_before + 1);
-    }
+    int error = write_config_texts(file, texts, no_room_lines);
     // Closing puts the last text into the file before the game reads it.
     if (std::fclose(file) != 0 && error == 0) error = error_or(EIO);
     if (length_keeper >= 0) {
