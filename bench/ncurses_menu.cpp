@@ -31,7 +31,7 @@ bool read_cells(const char* path, std::vector<Cell>& cells) {
         fields >> cell.foreground >> cell.background;
         fields.get();  // the separating space; the text may itself be a space
         std::getline(fields, cell.text);
-        if (cell.text.empty()) cell.text = " ";
+        if (cell.text.empty()) cell.text.assign(1, ' ');
         cells.push_back(cell);
     }
     return cells.size() == 80 * 25;

@@ -27,14 +27,15 @@ constexpr const char* PACK_HELP =
     "Makes a data file for the launcher.\n"
     "\n"
     "NAMES.txt    31 level names, one a line, as UTF-8 text (LF or CR LF line\n"
-    "             ends). A name has at most 28 characters, each of them one that\n"
+    "             ends). A name has at most 29 characters, each of them one that\n"
     "             code page 437 can show.\n"
     "PICTURE.png  a 240 by 70 pixel PNG in indexed colour (a palette of at most\n"
     "             256 colours); its palette becomes the file's palette.\n"
     "\n"
     "FILE is written only when everything fits, through a temporary file that is\n"
-    "renamed into place. Anything that does not fit is named with its line or\n"
-    "value, and nothing is written (exit code 1).\n";
+    "renamed into place; through a symbolic link its target is replaced. FILE\n"
+    "must be a regular file or new. Anything that does not fit is named with its\n"
+    "line or value, and nothing is written (exit code 1).\n";
 
 constexpr const char* UNPACK_HELP =
     "Usage: brk2lnch-dat unpack FILE -o DIR\n"

@@ -118,7 +118,7 @@ std::string names_text(const std::vector<std::string>& names) {
 
 std::string encode_data_file(const LauncherData& data) {
     std::string names;
-    for (const std::string& name : data.names) names += name + "\r\n";
+    for (const std::string& name : data.names) names += name + (name.size() < NAME_MAX_CHARACTERS ? "\r\n" : "\n");
     std::string file = MAGIC;
     put_u16(file, static_cast<unsigned>(HEADER_SIZE + names.size()));
     file += names;
@@ -164,7 +164,7 @@ std::string slot_name(int slot) {
 std::string slot_note(int slot) {
     std::string line = slot_line(slot);
     if (!line.empty() && line.back() != '\n') return "has no line end: a longer line was cut here and goes on in the next slot";
-    if (line.size() == LEVEL_SLOT_SIZE) return "fills its slot with no room for its zero: the menu shows the next name behind it";
+    if (line.size() == LEVEL_SLOT_SIZE) return "fills its slot with no room for its zero; the menu shows it up to its line end";
     return "";
 }
 

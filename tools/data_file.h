@@ -8,9 +8,9 @@
 #include <vector>
 
 constexpr int NAME_COUNT = 31;
-// A slot has 31 bytes for the line, its CR LF and the zero the reader puts
-// behind it; the list window is 30 columns wide.
-constexpr int NAME_MAX_CHARACTERS = 28;
+// A slot has 31 bytes for the line, its line end and the zero the reader
+// puts behind it: CR LF leaves room for 28 characters, LF alone for 29.
+constexpr int NAME_MAX_CHARACTERS = 29;
 constexpr int PICTURE_WIDTH = 240;
 constexpr int PICTURE_HEIGHT = 70;
 
@@ -27,7 +27,8 @@ std::vector<std::string> parse_names(const std::string& text, const std::string&
 // The names back as UTF-8 lines, each ended by LF.
 std::string names_text(const std::vector<std::string>& names);
 
-// The bytes of a data file, names ended by CR LF, sections right after them.
+// The bytes of a data file, names ended by CR LF (the longest by LF alone,
+// so that the zero behind it stays in its slot), sections right after them.
 std::string encode_data_file(const LauncherData& data);
 
 // Why the launcher's reader refuses these bytes, or "" when it does not.

@@ -7,8 +7,15 @@
 #include "pc/pc.h"
 #include "state/state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,13 +36,16 @@ const char* line_end_style(std::FILE* file) {
 }
 
 // What a text may cover at the current position: the line's characters and
-// the CR of its line end, never its LF. The position is kept.
+// the CR of its line end, never its LF. A last line with no line end has
+// nothing behind it to protect, so any text may cover and lengthen it: the
+// first Run then writes what a second would. The position is kept.
 long line_room(std::FILE* file, bool& no_line) {
     long start = std::ftell(file);
     long room = 0;
     int c;
     while ((c = std::getc(file)) != EOF && c != '\n') ++room;
     no_line = c == EOF && room == 0;
+    if (c == EOF) room = LONG_MAX;
     // Also turns the update stream from reading to writing.
     std::fseek(file, start, SEEK_SET);
     return room;
@@ -60,8 +70,9 @@ int append_as_line(std::FILE* file, int16_t lines, const ConfigText& text, const
 }
 
 // One text at the start of its line. A line with less room than the text is
-// left as it is: the text must never run over the line end into the next line.
-int write_config_text(std::FILE* file, const ConfigText& text) {
+// left as it is, and `no_room` says so: the text must never run over the
+// line end into the next line.
+int write_config_text(std::FILE* file, const ConfigText& text, bool& no_room) {
     errno = 0;
     int16_t lines = skip_config_lines(text.lines_before, file);
     if (std::ferror(file)) return error_or(EIO);
@@ -69,7 +80,8 @@ int write_config_text(std::FILE* file, const ConfigText& text) {
     long room = lines == text.lines_before ? line_room(file, no_line) : 0;
     if (std::ferror(file)) return error_or(EIO);
     if (lines < text.lines_before || no_line) return append_as_line(file, lines, text, line_end_style(file));
-    if (room < static_cast<long>(std::strlen(text.text))) return 0;
+    no_room = room < static_cast<long>(std::strlen(text.text));
+    if (no_room) return 0;
     return put(file, text.text) ? 0 : error_or(EIO);
 }
 
@@ -86,10 +98,70 @@ void format_config_texts(ConfigText (&texts)[4]) {
     std::snprintf(texts[3].text, sizeof texts[3].text, "use_joystick %i ", use_joystick);
 }
 
-// On the cleared screen before the game: the game still starts, with the
-// settings it had.
-void report_not_saved(int error) {
-    console_printf("%s not saved: %s\r\n", GAME_CONFIG_FILE, std::strerror(error));
+// On the cleared screen before the game, one line: the game still starts,
+// with the settings it had.
+void report_not_saved(const std::string& reason) {
+    console_printf("%s not saved: %s\r\n", GAME_CONFIG_FILE, reason.c_str());
+}
+
+// The lines left unchanged, as "line 3" or "lines 2, 3 and 19".
+void report_no_room(const std::vector<int>& lines) {
+    std::string which = lines.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < lines.size(); ++i)
+        which += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+    console_printf("%s %s unchanged: no room for the new value\r\n", GAME_CONFIG_FILE, which.c_str());
+}
+
+// The one file the name stands for, or "" with the reason there is none.
+std::string config_file_name(std::string& reason) {
+    std::vector<std::string> matches = pc::dos_file_matches(GAME_CONFIG_FILE);
+    if (matches.empty()) reason = std::strerror(ENOENT);
+    if (matches.size() == 2) reason = "the name is ambiguous, " + matches[0] + " or " + matches[1];
+    if (matches.size() > 2) reason = "the name is ambiguous, " + matches[0] + ", " + matches[1] + " or others";
+    return matches.size() == 1 ? matches.front() : "";
+}
+
+// Only a regular file is updated: a FIFO would block the Run for good and a
+// device never let it end. Opened without blocking, then looked at; its
+// length is kept so that a failed Run can put it back.
+std::FILE* open_config_file(const std::string& name, off_t& length, std::string& reason) {
+    int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno == EISDIR ? "not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    length = info.st_size;
+    std::FILE* file = fdopen(fd, "rb+");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+// The four texts in their order, up to the first error; the lines without
+// room for theirs (counted from 1) into `no_room_lines`.
+int write_config_texts(std::FILE* file, const ConfigText (&texts)[4], std::vector<int>& no_room_lines) {
+    for (const ConfigText& text : texts) {
+        bool no_room = false;
+        if (int error = write_config_text(file, text, no_room)) return error;
+        if (no_room) no_room_lines.push_back(text.lines_before + 1);
+    }
+    return 0;
+}
+
+// Lines added at the end go in whole or not at all: half a line end would
+// become a stray line at the next Run. What the texts replaced in place
+// stays; a failure here leaves nothing better to do.
+void put_back_length(int fd, off_t length) {
+    if (ftruncate(fd, length) != 0) {
+    }
 }
 
 }  // namespace
@@ -108,16 +180,22 @@ int16_t skip_config_lines(int16_t count, std::FILE* file) {
 void write_game_config() {
     ConfigText texts[4];
     format_config_texts(texts);
+    std::string reason;
+    off_t length_before = 0;
+    std::string name = config_file_name(reason);
     // Update without creating or truncating: a missing file stays missing.
-    std::FILE* file = std::fopen(pc::dos_file_name(GAME_CONFIG_FILE).c_str(), "rb+");
-    if (file == nullptr) {
-        report_not_saved(errno);
-        return;
-    }
-    int error = 0;
-    for (const ConfigText& text : texts)
-        if (error == 0) error = write_config_text(file, text);
+    std::FILE* file = name.empty() ? nullptr : open_config_file(name, length_before, reason);
+    if (file == nullptr) return report_not_saved(reason);
+    // Kept past the close, for putting the length back after a failure.
+    int length_keeper = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    std::vector<int> no_room_lines;
+    int error = write_config_texts(file, texts, no_room_lines);
     // Closing puts the last text into the file before the game reads it.
     if (std::fclose(file) != 0 && error == 0) error = error_or(EIO);
-    if (error != 0) report_not_saved(error);
+    if (length_keeper >= 0) {
+        if (error != 0) put_back_length(length_keeper, length_before);
+        close(length_keeper);
+    }
+    if (error != 0) return report_not_saved(std::strerror(error));
+    if (!no_room_lines.empty()) report_no_room(no_room_lines);
 }

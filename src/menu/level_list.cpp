@@ -16,6 +16,18 @@ void draw_level_window() {
     for (int16_t i = 0; i < LIST_ROWS; ++i) draw_level_row(i);
 }
 
+// What a row shows of a slot: its bytes up to the first CR, LF or zero, or
+// the slot's end, and never more than the window is wide. A slot that a
+// long line filled has no zero of its own, and a line end would carry the
+// cursor out of the window.
+int shown_name_length(const char* slot) {
+    int length = 0;
+    while (length < LEVEL_SLOT_SIZE && length < LIST_WIDTH && slot[length] != '\0' && slot[length] != '\r' &&
+           slot[length] != '\n')
+        ++length;
+    return length;
+}
+
 }  // namespace
 
 void draw_level_row(int16_t i) {
@@ -29,7 +41,8 @@ void draw_level_row(int16_t i) {
     // The highlight covers the name's own characters only.
     set_text_background(i == 0 ? RED : BLACK);
     goto_cell(LIST_LEFT, row);
-    console_printf("%s", level_name(level - 1));
+    const char* name = level_name(level - 1);
+    console_printf("%.*s", shown_name_length(name), name);
 }
 
 void level_list_up() {

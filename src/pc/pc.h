@@ -138,5 +138,9 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
 // otherwise the one entry whose name matches ignoring case. Returns the name
 // to open, or the name as given when nothing matches.
 std::string dos_file_name(const std::string& name);
+// Every name dos_file_name could choose from: the exact name alone when it
+// exists, otherwise each entry that matches ignoring case, sorted; more than
+// one means the name is ambiguous.
+std::vector<std::string> dos_file_matches(const std::string& name);
 
 }  // namespace pc

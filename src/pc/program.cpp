@@ -3,12 +3,14 @@
 #include "pc/pc.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,40 @@ void wait_for_child(pid_t child) {
     }
 }
 
+// As system(3) does: Ctrl-C and Ctrl-\ typed during the program reach the
+// whole foreground process group, launcher included; they are the
+// program's, so the launcher ignores them while it waits, and the program
+// gets them with their default actions.
+class ProgramKeepsInterrupts {
+public:
+    ProgramKeepsInterrupts() {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt_);
+        sigaction(SIGQUIT, &ignore, &saved_quit_);
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults, unblocked;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        sigemptyset(&unblocked);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setsigmask(&attributes_, &unblocked);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~ProgramKeepsInterrupts() {
+        posix_spawnattr_destroy(&attributes_);
+        sigaction(SIGINT, &saved_interrupt_, nullptr);
+        sigaction(SIGQUIT, &saved_quit_, nullptr);
+    }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    struct sigaction saved_interrupt_, saved_quit_;
+    posix_spawnattr_t attributes_;
+};
+
 }  // namespace
 
 // posix_spawn, not a shell: the arguments reach the program as they are, and
@@ -59,29 +95,31 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
     argv.push_back(nullptr);
 
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
+    ProgramKeepsInterrupts interrupts;
     host().before_program(file, arguments);
     pid_t child = 0;
-    int error = posix_spawn(&child, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = posix_spawn(&child, file.c_str(), nullptr, interrupts.attributes(), argv.data(), environ);
     if (error == 0) wait_for_child(child);
     host().after_program();
     return error == 0;
 }
 
 std::string dos_file_name(const std::string& name) {
+    std::vector<std::string> matches = dos_file_matches(name);
+    return matches.size() == 1 ? matches.front() : name;
+}
+
+std::vector<std::string> dos_file_matches(const std::string& name) {
     struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return name;
+    if (lstat(name.c_str(), &info) == 0) return {name};
     DIR* directory = opendir(".");
-    if (directory == nullptr) return name;
-    std::string found;
-    int matches = 0;
-    while (dirent* entry = readdir(directory)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            ++matches;
-        }
-    }
+    if (directory == nullptr) return {};
+    std::vector<std::string> matches;
+    while (dirent* entry = readdir(directory))
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
     closedir(directory);
-    return matches == 1 ? found : name;
+    std::sort(matches.begin(), matches.end());
+    return matches;
 }
 
 }  // namespace pc

@@ -121,4 +121,51 @@ TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
     EXPECT_NE(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
 }
 
+// Ctrl-C and Ctrl-\ typed during the game reach the whole foreground
+// process group: they end the game, as they would without the launcher,
+// and the launcher goes on to its prompt.
+TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
+    const std::string SURVIVED = "game-survived.txt";
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                        "echo playing; sleep 20; echo > '" + dir.file(SURVIVED) + "'");
+    for (std::string_view key : {e2e::keys::ctrl_c, std::string_view("\x1c")}) {
+        SCOPED_TRACE(static_cast<int>(key[0]));
+        auto s = start_menu({"-skip"});
+        s->send("r");
+        ASSERT_TRUE(s->wait_for_text(1, 1, "playing", 10000ms)) << s->describe();
+        s->send(key);
+        EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
+            << s->describe();
+        EXPECT_FALSE(s->exit_status()) << s->describe();
+        EXPECT_FALSE(std::filesystem::exists(dir.file(SURVIVED)));
+        s->send(" ");
+        EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
+    }
+}
+
+// A game that leaves its modes on: the prompt stands on the main screen
+// where the game's last line ended, and the shell gets a plain terminal.
+TEST_F(LaunchE2e, ModesTheGameLeftOnAreTurnedOffAfterIt) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                        "echo 'on the main screen'\n"
+                        "printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?2004h\\033[?1h\\033=\\033[31;44m\\033[?25l'\n"
+                        "echo 'on the alternate screen'");
+    auto s = start_menu({"-skip", "-1"}, {}, e2e::Replies::xterm());
+    // Under the main screen's line: where the game left that screen's cursor
+    // (a terminal with a saved cursor for each screen) or the other's.
+    e2e::Position prompt = run_game(*s);
+    EXPECT_EQ(prompt.column, 1);
+    EXPECT_TRUE(prompt.row == 2 || prompt.row == 3) << s->describe();
+    EXPECT_EQ(s->row_text(1), "on the main screen") << s->describe();
+    EXPECT_FALSE(s->modes().alternate_screen) << s->describe();
+    s->send(" ");
+    auto status = s->wait_exit();
+    ASSERT_TRUE(status) << s->describe();
+    e2e::Modes modes = s->modes();
+    EXPECT_FALSE(modes.alternate_screen) << s->describe();
+    for (int mode : {1, 1000, 1002, 1003, 1006, 2004}) EXPECT_FALSE(modes.private_modes[mode]) << "mode " << mode;
+    EXPECT_EQ(s->row_text(1), "QKM Brakmoor Launcher") << s->describe();
+    expect_terminal_restored(*s);
+}
+
 }  // namespace

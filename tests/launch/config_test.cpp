@@ -10,11 +10,15 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -64,6 +68,7 @@ struct UpdateCase {
     std::string before;
     Settings settings;
     std::string after;
+    const char* message = "";  // on the cleared screen's first row
     const char* file_name = "DEFAULT.CFG";
 };
 
@@ -93,7 +98,15 @@ const UpdateCase UPDATE_CASES[] = {
     {"a line with less room than its text is left alone",
      with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick\t0\r\n"}}),
      {15, 15, CONTROL_NEITHER},
-     with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick 0 \n"}})},
+     with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick 0 \n"}}),
+     "DEFAULT.CFG lines 2, 3 and 15 unchanged: no room for the new value"},
+    {"LF line ends: 14 characters of room for a text of 16", with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
+     {15, 15, CONTROL_NEITHER}, with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
+     "DEFAULT.CFG line 3 unchanged: no room for the new value"},
+    {"an unended last line one character short of its text", "mouse_sensitivity\t\t5\r\nsfx_volume\t\t8",
+     {15, 15, CONTROL_NEITHER},
+     "mouse_sensitivity\t\t5\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" +
+         times(3, "\r\n") + "use_joystick 0 \r\n"},
     {"a short DOS file gets empty lines and the texts as lines", doom_config_lines(10), {15, 15, CONTROL_NEITHER},
      with_lines(doom_config_lines(10), {{2, "sfx_volume 15 \n"}, {3, "music_volume 15 \n"}}) + times(4, "\r\n") +
          "use_mouse 0 \r\n" + times(3, "\r\n") + "use_joystick 0 \r\n"},
@@ -103,18 +116,19 @@ const UpdateCase UPDATE_CASES[] = {
     {"an empty file", "", {15, 15, CONTROL_JOYSTICK},
      "\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" + times(3, "\r\n") +
          "use_joystick 1 \r\n"},
-    {"the name is matched whatever its case", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN, "default.cfg"},
+    {"the name is matched whatever its case", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN, "", "default.cfg"},
 };
 
 TEST_F(GameConfig, UpdatesInPlaceAndASecondRunChangesNothing) {
     for (const UpdateCase& c : UPDATE_CASES) {
         SCOPED_TRACE(c.name);
         write_file(dir.file(c.file_name), c.before);
-        update(c.settings);
-        EXPECT_EQ(read_file(dir.file(c.file_name)), c.after);
-        update(c.settings);
-        EXPECT_EQ(read_file(dir.file(c.file_name)), c.after);
-        EXPECT_EQ(first_row(), "");
+        for (int run = 1; run <= 2; ++run) {
+            clear_screen();
+            update(c.settings);
+            EXPECT_EQ(read_file(dir.file(c.file_name)), c.after) << "run " << run;
+            EXPECT_EQ(first_row(), c.message) << "run " << run;
+        }
         std::filesystem::remove(dir.file(c.file_name));
     }
 }
@@ -143,31 +157,79 @@ TEST_F(GameConfig, MissingFileIsNotCreatedAndTheScreenSaysSo) {
     EXPECT_EQ(cursor_row(), 2);
 }
 
-// Root may write a file whatever its mode, so a root test drops to nobody in
-// a child process first. The child sends back the file and the screen row.
-TEST_F(GameConfig, ReadOnlyFileIsLeftAsItIsAndTheScreenSaysSo) {
-    write_file(dir.file("DEFAULT.CFG"), DOOM);
-    chmod(dir.file("DEFAULT.CFG").c_str(), 0444);
-    chmod(dir.path().c_str(), 0755);
+// The update in a child process, which sends back the first row of the
+// screen: for limits and users that must not touch this process, and for
+// files that would hold the update up (the alarm then ends it).
+std::string update_in_child(const std::function<void()>& prepare) {
     int result[2];
-    ASSERT_EQ(pipe(result), 0);
+    if (pipe(result) != 0) return "no pipe";
     pid_t child = fork();
     if (child == 0) {
         close(result[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        update({3, 4, CONTROL_MOUSE});
-        std::string row = first_row();
+        alarm(20);
+        prepare();
+        launch_settings.sfx_volume = 3;
+        launch_settings.music_volume = 4;
+        launch_settings.control_device = CONTROL_MOUSE;
+        write_game_config();
+        std::string row = headless::take_dump(0).row(1);
+        row = row.substr(0, row.find_last_not_of(' ') + 1);
         _exit(write(result[1], row.data(), row.size()) == static_cast<ssize_t>(row.size()) ? 0 : 3);
     }
     close(result[1]);
-    char row[100] = {};
+    char row[200] = {};
     ssize_t length = read(result[0], row, sizeof row - 1);
     close(result[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(std::string(row, length > 0 ? length : 0), "DEFAULT.CFG not saved: Permission denied");
-    EXPECT_EQ(read_file(dir.file("DEFAULT.CFG")), DOOM);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the update did not end: " + std::to_string(status);
+    return std::string(row, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+struct NotSavedCase {
+    const char* name;
+    std::function<void(const TempDir&)> make;   // lays out the folder
+    std::function<void()> prepare = [] {};      // in the child, before the update
+    const char* reason;                         // after "DEFAULT.CFG not saved: "
+    std::map<std::string, std::string> after;   // files and what they hold then
+};
+
+// Root may write a file whatever its mode, so the read-only case drops to
+// nobody first. A full disk is a file size limit at one byte past the file:
+// the padding's CR would fit, its LF not.
+TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy) {
+    const std::string SHORT_FILE = doom_config_lines(10);
+    std::vector<NotSavedCase> cases = {
+        {"read-only", [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), DOOM); chmod(d.file("DEFAULT.CFG").c_str(), 0444); },
+         [] { if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2); },
+         "Permission denied", {{"DEFAULT.CFG", DOOM}}},
+        {"a FIFO", [](const TempDir& d) { mkfifo(d.file("DEFAULT.CFG").c_str(), 0644); }, [] {}, "not a regular file", {}},
+        {"/dev/zero", [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d.file("DEFAULT.CFG")); }, [] {},
+         "not a regular file", {}},
+        {"/dev/full", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d.file("DEFAULT.CFG")); }, [] {},
+         "not a regular file", {}},
+        {"a folder", [](const TempDir& d) { std::filesystem::create_directory(d.file("DEFAULT.CFG")); }, [] {},
+         "not a regular file", {}},
+        {"two names that match ignoring case",
+         [&](const TempDir& d) { write_file(d.file("default.cfg"), DOOM); write_file(d.file("Default.Cfg"), SHORT_FILE); },
+         [] {}, "the name is ambiguous, Default.Cfg or default.cfg", {{"default.cfg", DOOM}, {"Default.Cfg", SHORT_FILE}}},
+        {"a full disk while padding", [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large",
+         {{"DEFAULT.CFG", with_lines(SHORT_FILE, {{2, "sfx_volume 3 \r\n"}, {3, "music_volume 4 \r\n"}})}}},
+    };
+    chmod(dir.path().c_str(), 0755);
+    for (const NotSavedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry.path());
+        c.make(dir);
+        EXPECT_EQ(update_in_child(c.prepare), std::string("DEFAULT.CFG not saved: ") + c.reason);
+        for (const auto& [name, bytes] : c.after) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
+    }
 }
 
 }  // namespace

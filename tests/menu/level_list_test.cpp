@@ -1,9 +1,13 @@
 // The "Warp To" list: moves, pauses, and clean rows in both directions.
 #include "menu_fixture.h"
 
+#include "data/launcher_data.h"
 #include "menu/menu.h"
 #include "state/state.h"
+#include "support/fixtures.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -106,6 +110,50 @@ TEST_F(LevelListTest, ARedrawShowsTheListFromTheWarpLevel) {
     expect_window_shows(25);
     act(Input::PageUp);
     expect_window_shows(24);  // rows 11 to 14 blank, not left from the redraw
+}
+
+// Names the reader accepts but that do not fit a row as they stand: each row
+// shows its slot up to the first CR, LF or zero, or the slot's end, within
+// the window's 30 columns; the frame, the scroll bar and the cells beyond
+// stay as the redraw drew them, and later names keep the reader's shift.
+TEST_F(LevelListTest, LongAndOddNamesStayInsideTheWindow) {
+    const std::string x40(40, 'N'), x29(29, 'M'), x30(30, 'L');
+    const struct {
+        const char* label;
+        std::string first_lines;  // the file's first name lines; fixture names follow
+        std::string row_4, row_5;
+    } cases[] = {
+        {"40 characters, cut into two slots", x40 + "\r\n", std::string(30, 'N'), std::string(9, 'N')},
+        {"29 characters and CR LF fill the slot", x29 + "\r\n", x29, FIXTURE_NAMES[0]},
+        {"30 characters and LF fill the slot", x30 + "\n", x30, FIXTURE_NAMES[0]},
+        {"a zero inside", std::string("Keep\0Hidden\r\n", 13), "Keep", FIXTURE_NAMES[0]},
+        {"a lone CR inside", "Two\rParts\r\n", "Two", FIXTURE_NAMES[0]},
+    };
+    start();
+    draw_menu();
+    headless::ScreenDump usual = screen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DataFileParts parts;
+        parts.name_lines = c.first_lines;
+        for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
+        std::string bytes = build_data_file(parts);
+        start();
+        std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+        ASSERT_TRUE(read_launcher_data(file));
+        std::fclose(file);
+        delete[] title_picture;
+        title_picture = nullptr;
+        draw_menu();
+        headless::ScreenDump s = screen();
+        EXPECT_EQ(glyphs(s, 4, 4, 33), c.row_4 + std::string(30 - c.row_4.size(), ' '));
+        EXPECT_EQ(glyphs(s, 5, 4, 33), c.row_5 + std::string(30 - c.row_5.size(), ' '));
+        for (int row = 1; row <= 25; ++row) {
+            bool window = row >= 4 && row <= 14;
+            EXPECT_EQ(glyphs(s, row, 1, 3), glyphs(usual, row, 1, 3)) << "row " << row;
+            EXPECT_EQ(glyphs(s, row, window ? 34 : 4, 80), glyphs(usual, row, window ? 34 : 4, 80)) << "row " << row;
+        }
+    }
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -134,6 +137,29 @@ TEST_F(DataFileTest, DamagedFilesAreInvalid) {
         EXPECT_FALSE(load(c.bytes)) << c.what;
         EXPECT_EQ(top_row().substr(0, 17), "Invalid DAT file!") << c.what;
         EXPECT_EQ(title_picture, nullptr) << c.what;
+    }
+}
+
+// A FIFO would hold up the start with a blank screen; the alarm ends a
+// reader that waits on it.
+TEST_F(DataFileTest, FilesThatAreNotRegularAreInvalid) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
+        {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir_.file("brk2lnch.dat"));
+        c.make(dir_.file("brk2lnch.dat"));
+        pc::set_video_mode(pc::VIDEO_MODE_TEXT);
+        alarm(20);
+        EXPECT_FALSE(load_launcher_data()) << c.what;
+        alarm(0);
+        EXPECT_EQ(top_row().substr(0, 17), "Invalid DAT file!") << c.what;
     }
 }
 

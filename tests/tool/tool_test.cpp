@@ -9,24 +9,26 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
 
 // 31 names as an author writes them: plain, accented, box-drawing, empty,
-// and one of the longest that fits.
+// and one of the longest that fits (stored with LF alone).
 std::string author_names() {
     std::string text;
     for (int k = 1; k <= 31; ++k) {
         if (k == 2) text += "Café of the Fens\n";
         else if (k == 3) text += "░▒▓ Ω Moor ▓▒░\n";
         else if (k == 4) text += "\n";
-        else if (k == 5) text += std::string(28, 'W') + "\n";
+        else if (k == 5) text += std::string(29, 'W') + "\n";
         else text += "Level " + std::to_string(k) + "\n";
     }
     return text;
@@ -76,7 +78,9 @@ TEST_F(ToolTest, PackThenUnpackGivesBackTheNamesAndThePicture) {
     EXPECT_STREQ(level_name(1), "Caf\x82 of the Fens\r\n");
     EXPECT_STREQ(level_name(2), "\xB0\xB1\xB2 \xEA Moor \xB2\xB1\xB0\r\n");
     EXPECT_STREQ(level_name(3), "\r\n");
-    EXPECT_EQ(std::string(level_name(4)), std::string(28, 'W') + "\r\n");
+    EXPECT_EQ(std::string(level_name(4)), std::string(29, 'W') + "\n");
+    EXPECT_EQ(level_name(4)[30], '\0') << "its own zero, inside its slot";
+    EXPECT_STREQ(level_name(5), "Level 6\r\n");
     EXPECT_EQ(title_picture_size, 16800);
     EXPECT_EQ(std::memcmp(title_picture, picture.pixels.data(), 16800), 0);
     EXPECT_EQ(title_palette[15][0], 15);
@@ -206,7 +210,7 @@ TEST_F(ToolTest, PackRefusesWhatDoesNotFitAndWritesNothing) {
     std::string good_names = names_with(0, "");
     std::string good_png = indexed_png(patterned_picture(240, 70, 256), 8);
     std::vector<PackRefusal> cases = {
-        {"name too long", names_with(5, std::string(29, 'x')), good_png, {"names.txt line 5", "29 characters", "28"}},
+        {"name too long", names_with(5, std::string(30, 'x')), good_png, {"names.txt line 5", "30 characters", "29"}},
         {"30 names", names_with(0, "", 30), good_png, {"30 names", "exactly 31"}},
         {"32 names", names_with(0, "", 32), good_png, {"32 names"}},
         {"a tab", names_with(2, "Old\tMill"), good_png, {"line 2, column 4", "U+0009"}},
@@ -218,7 +222,7 @@ TEST_F(ToolTest, PackRefusesWhatDoesNotFitAndWritesNothing) {
         {"RGB picture", good_names, rgb_png(240, 70), {"picture.png", "not indexed", "RGB"}},
         {"not a PNG", good_names, "GIF89a and so on", {"picture.png", "not a readable PNG"}},
         {"no picture file", good_names, "", {"cannot read picture.png"}},
-        {"two problems at once", names_with(5, std::string(30, 'x')), rgb_png(64, 64), {"line 5", "not indexed", "64 by 64"}},
+        {"two problems at once", names_with(5, std::string(31, 'x')), rgb_png(64, 64), {"line 5", "not indexed", "64 by 64"}},
     };
     for (const PackRefusal& c : cases) {
         SCOPED_TRACE(c.label);
@@ -246,6 +250,58 @@ TEST_F(ToolTest, PackThatCannotWriteLeavesNoTemporaryFile) {
     EXPECT_NE(run.err.find("cannot write taken"), std::string::npos) << run.err;
     EXPECT_EQ(files(), (std::set<std::string>{"names.txt", "picture.png", "taken"}));
     EXPECT_EQ(tool({"pack", "names.txt", "picture.png", "-o", "missing/brk2lnch.dat"}).exit_code, 1);
+}
+
+struct OutputPlace {
+    const char* label;
+    std::function<void(const std::string& dir)> make;  // lays out "out" (and what it points to)
+    const char* written;                                // the file that receives the data; "" when refused
+    const char* words;                                  // in the refusal
+};
+
+// -o through a symbolic link replaces the link's target, in the target's
+// folder, and leaves the link; any other file that is not regular is refused.
+TEST_F(ToolTest, PackWritesThroughSymbolicLinksAndRefusesOtherSpecialFiles) {
+    namespace fs = std::filesystem;
+    std::vector<OutputPlace> places = {
+        {"a link", [](const std::string& d) { write_file(d + "/target.dat", "old"); fs::create_symlink("target.dat", d + "/out"); },
+         "target.dat", ""},
+        {"a link into another folder, through a second link",
+         [](const std::string& d) {
+             fs::create_directory(d + "/game");
+             write_file(d + "/game/brk2lnch.dat", "old");
+             fs::create_symlink("game/brk2lnch.dat", d + "/middle");
+             fs::create_symlink(d + "/middle", d + "/out");
+         },
+         "game/brk2lnch.dat", ""},
+        {"a link to nothing yet", [](const std::string& d) { fs::create_symlink("new.dat", d + "/out"); }, "new.dat", ""},
+        {"a FIFO", [](const std::string& d) { mkfifo((d + "/out").c_str(), 0644); }, "", "out: it is a FIFO"},
+        {"a link to a device", [](const std::string& d) { fs::create_symlink("/dev/null", d + "/out"); }, "",
+         "out: it is a device"},
+        {"a link loop", [](const std::string& d) { fs::create_symlink("out", d + "/out"); }, "", "out: Too many"},
+    };
+    std::string names = names_with(0, "");
+    for (const OutputPlace& place : places) {
+        SCOPED_TRACE(place.label);
+        for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+        write("names.txt", names);
+        write("picture.png", indexed_png(patterned_picture(240, 70, 256), 8));
+        place.make(dir_.path());
+        std::set<std::string> before = files();
+        ChildRun run = tool({"pack", "names.txt", "picture.png", "-o", "out"});
+        if (*place.written == '\0') {
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_NE(run.err.find(place.words), std::string::npos) << run.err;
+            EXPECT_EQ(files(), before);
+            continue;
+        }
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(fs::is_symlink(path("out")));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(place.written))));
+        EXPECT_EQ(read_file(path(place.written)).compare(0, 7, "BrkWAD:"), 0);
+        before.insert(place.written);
+        EXPECT_EQ(files(), before) << "no temporary file left behind";
+    }
 }
 
 TEST_F(ToolTest, MisuseEndsWithCodeTwoAndHelpWithZero) {

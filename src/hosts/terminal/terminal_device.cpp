@@ -18,8 +18,10 @@ namespace {
 int tty = -1;
 bool gone = false;  // hung up: writes are dropped
 termios saved_settings;
+termios raw_settings;
 bool settings_saved = false;
 volatile sig_atomic_t raw_mode = 0;
+volatile sig_atomic_t continued = 0;  // the terminal was taken again after a stop
 
 // Written by signal handlers: a fixed buffer, never reallocated.
 char restore_bytes[512];
@@ -62,19 +64,77 @@ void on_ending_signal(int signal_number, siginfo_t* info, void*) {
     if (!from_processor) raise(signal_number);  // delivered once this handler returns
 }
 
-void on_resize(int) {
-    int saved_errno = errno;
+void wake_up() {
     char byte = 'w';
-    if (write(wake_pipe[1], &byte, 1) < 0) {
+    if (wake_pipe[1] >= 0 && write(wake_pipe[1], &byte, 1) < 0) {
         // full: a wake-up is already waiting
     }
+}
+
+// Async-signal-safe: raw mode again, and the host told to put its modes
+// back and repaint, which it does outside the handler.
+void take_terminal_again() {
+    if (!raw_mode || tty < 0) return;
+    tcsetattr(tty, TCSANOW, &raw_settings);
+    continued = 1;
+    wake_up();
+}
+
+void on_resize(int) {
+    int saved_errno = errno;
+    wake_up();
     errno = saved_errno;
+}
+
+struct sigaction stop_action;
+
+// A stop from outside (kill -TSTP, a shell's job control): the terminal
+// goes back as the shell expects it, then the process stops as the signal's
+// default would. While a program runs the terminal is the program's, and
+// the launcher just stops with it.
+void on_stop(int) {
+    int saved_errno = errno;
+    if (raw_mode) restore_from_signal();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued; or never stopped, as in an orphaned process group.
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    take_terminal_again();
+    errno = saved_errno;
+}
+
+// Also after a SIGSTOP, which no handler sees: the shell may have set the
+// terminal as it likes meanwhile.
+void on_continue(int) {
+    int saved_errno = errno;
+    take_terminal_again();
+    errno = saved_errno;
+}
+
+void install_stop_handlers() {
+    sigemptyset(&stop_action.sa_mask);
+    stop_action.sa_handler = on_stop;
+    stop_action.sa_flags = SA_RESTART;
+    struct sigaction previous;
+    sigaction(SIGTSTP, nullptr, &previous);
+    // Ignored from the start (a shell without job control): stays ignored.
+    if (previous.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop_action, nullptr);
+    struct sigaction resume{};
+    sigemptyset(&resume.sa_mask);
+    resume.sa_handler = on_continue;
+    resume.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &resume, nullptr);
 }
 
 void block_ending_signals(bool block, sigset_t& previous) {
     sigset_t set;
     sigemptyset(&set);
     for (int s : ENDING_SIGNALS) sigaddset(&set, s);
+    sigaddset(&set, SIGTSTP);
     if (block) {
         sigprocmask(SIG_BLOCK, &set, &previous);
     } else {
@@ -122,6 +182,7 @@ void enter_raw_mode() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(tty, TCSANOW, &raw);
+    raw_settings = raw;
     raw_mode = 1;
 }
 
@@ -186,10 +247,17 @@ void install_signal_handlers() {
         resize.sa_handler = on_resize;
         resize.sa_flags = SA_RESTART;
         sigaction(SIGWINCH, &resize, nullptr);
+        install_stop_handlers();
     }
 }
 
 int wake_fd() { return wake_pipe[0]; }
+
+bool take_continued() {
+    bool taken = continued != 0;
+    continued = 0;
+    return taken;
+}
 
 bool take_resize() {
     if (wake_pipe[0] < 0) return false;

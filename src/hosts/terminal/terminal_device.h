@@ -38,7 +38,12 @@ int read_some(char* buffer, int capacity);
 void set_restore_bytes(const std::string& bytes);
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals restore the
 // terminal and then take their default course; SIGWINCH wakes wake_fd().
+// SIGTSTP gives the terminal back (the restore bytes, the saved settings)
+// and stops; when continued, raw mode is back and wake_fd() wakes.
 void install_signal_handlers();
+// After a stop: whether the terminal was taken again since the last call,
+// so that the host puts its modes back and repaints everything.
+bool take_continued();
 
 // Readable after a SIGWINCH; take_resize empties it and tells whether one came.
 int wake_fd();

@@ -31,6 +31,14 @@ constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 // Kitty images outlive a cleared screen.
 constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
+// Whatever a program may leave on: the alternate screen, mouse reporting of
+// every kind, bracketed paste, application cursor keys and keypad, colours
+// and attributes, a hidden cursor. Leaving the alternate screen restores a
+// saved cursor, so the cursor is saved first: where no alternate screen is
+// on, the cursor stays where the program left it.
+constexpr const char* PROGRAM_MODES_OFF =
+    "\x1b" "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
 constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
 
 bool same_frame(const Frame& a, const Frame& b) {
@@ -199,7 +207,7 @@ void TerminalHost::present() {
 bool TerminalHost::wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(timeout_ms, 0));
-    bool any = false;
+    bool any = device::take_continued() && take_back_after_stop();
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
@@ -299,6 +307,19 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     }
 }
 
+// Continued after a stop: whatever the shell did to the screen meanwhile is
+// painted over, the modes go on again (raw mode is already back), and the
+// size is read again. Returns true: something to present.
+bool TerminalHost::take_back_after_stop() {
+    enter_modes();
+    update_size();
+    renderer_.invalidate();
+    graphics_shown_ = false;
+    keep_program_output_ = false;
+    present_due_ = true;
+    return true;
+}
+
 // The program starts where the display's cursor is, shown or not, as it
 // would on the PC.
 void TerminalHost::before_program(const std::string&, const std::vector<std::string>&) {
@@ -316,11 +337,12 @@ void TerminalHost::before_program(const std::string&, const std::vector<std::str
     device::leave_raw_mode();
 }
 
-// The program may have written anything anywhere: keep it on the screen,
-// take the cursor from where the terminal says it is, and repaint fully at
-// the next key.
+// The program may have written anything anywhere and left any mode on: put
+// the modes back, keep what it wrote on the screen, take the cursor from
+// where the terminal says it is, and repaint fully at the next key.
 void TerminalHost::after_program() {
     device::enter_raw_mode();
+    send(PROGRAM_MODES_OFF);
     enter_modes();
     int columns = columns_, rows = rows_;
     device::size(columns, rows);

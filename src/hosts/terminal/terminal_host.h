@@ -39,6 +39,7 @@ private:
     void probe();
     void enter_modes();
     void leave_modes();
+    bool take_back_after_stop();
     void update_restore_bytes();
     void update_size();
     void present();
