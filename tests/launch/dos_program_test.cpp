@@ -172,21 +172,25 @@ TEST_F(DosProgramStart, TheProgramGetsTheWordsANativeGameWould) {
     std::string folder = game_folder("plain");
     write_file(folder + "/DEFAULT.CFG", doom_default_config());
     const struct {
-        int16_t warp, skill, fast, respawn, no_monsters;
-    } cases[] = {{1, 1, 0, 0, 0}, {12, 3, 1, 0, 0}, {1, 2, 0, 0, 1}, {30, 5, 1, 1, 1}};
+        LaunchSettings settings;
+        const char* tail;
+    } cases[] = {
+        {{}, " -file brakmoo2.wad -warp 1 -skill 1"},
+        {{.warp_level = 12, .skill = 3, .fast_monsters = 1}, " -file brakmoo2.wad -warp 12 -skill 3 -fast"},
+        {{.skill = 2, .no_monsters = 1}, " -file brakmoo2.wad -warp 1 -skill 2 -nomonsters"},
+        {{.warp_level = 30, .skill = 5, .no_monsters = 1, .fast_monsters = 1, .respawn_monsters = 1},
+         " -file brakmoo2.wad -warp 30 -skill 5 -fast -respawn -nomonsters"},
+    };
     for (const auto& c : cases) {
-        launch_settings = LaunchSettings{};
-        launch_settings.warp_level = c.warp;
-        launch_settings.skill = c.skill;
-        launch_settings.fast_monsters = c.fast;
-        launch_settings.respawn_monsters = c.respawn;
-        launch_settings.no_monsters = c.no_monsters;
+        launch_settings = c.settings;
         SCOPED_TRACE(game_command_line());
         std::filesystem::remove(folder + "/" + RECORD);
         ASSERT_TRUE(run_in(folder, game_arguments())) << pc::program_start_failure();
         std::optional<StandInRecord> record = read_record(folder);
         ASSERT_TRUE(record);
+        // The words a native doom2.exe gets as its arguments, blank-separated.
         EXPECT_EQ(record->tail, tail_of(game_arguments()));
+        EXPECT_EQ(record->tail, c.tail);
         EXPECT_EQ(record->config, doom_default_config());
         EXPECT_TRUE(temporary_empty());
     }
