@@ -95,7 +95,6 @@ std::string command_tail(const std::vector<std::string>& arguments) {
     return tail;
 }
 
-
 // The run's own files, removed after it: its settings and, when the folder's
 // path has characters MOUNT cannot take (blanks, quotes), a link of a plain
 // name to the folder.

@@ -215,7 +215,8 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         std::string folder = game_folder(c.folder, c.program);
-        if (c.folder_config) write_file(folder + "/dosbox.conf", "[cpu]\ncycles=fixed 30000\n");
+        // A player's AUTOEXEC that makes C: another folder does not misdirect the run.
+        if (c.folder_config) write_file(folder + "/dosbox.conf", "[autoexec]\nmount c " + home.path() + "\nc:\n");
         ASSERT_TRUE(run_in(folder, words)) << pc::program_start_failure();
         std::optional<StandInRecord> record = read_record(folder);
         ASSERT_TRUE(record);
@@ -236,23 +237,36 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
     }
 }
 
-TEST_F(DosProgramStart, TheTailHoldsAt126Characters) {
+// DOS takes a tail of 126 characters, and DOSBox's shell would read some
+// characters as its own (a pipe, a redirection, a batch variable): neither is
+// ever cut or changed, the start fails instead.
+TEST_F(DosProgramStart, ACommandLineDosCannotTakeIsRefused) {
     std::string folder = game_folder("plain");
-    // " -file " and a word: 7 + 119 = 126.
-    for (size_t length : {126u, 127u}) {
-        SCOPED_TRACE(length);
-        Words words = {"doom2.exe", "-file", std::string(length - 7, 'w')};
+    const std::string TOO_LONG = "doom2.exe is a DOS program: its command line is over 126 characters";
+    const std::string NOT_DOS = "doom2.exe is a DOS program: DOS cannot take its command line";
+    const struct {
+        const char* name;
+        Words words;
+        std::string failure;  // empty: it starts
+    } cases[] = {
+        // " -file " and a word: 7 + 119 = 126.
+        {"126 characters", {"doom2.exe", "-file", std::string(119, 'w')}, ""},
+        {"127 characters", {"doom2.exe", "-file", std::string(120, 'w')}, TOO_LONG},
+        {"a pipe", {"doom2.exe", "-file", "a|b"}, NOT_DOS},
+        {"a batch variable", {"doom2.exe", "-file", "%PATH%"}, NOT_DOS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(folder + "/" + RECORD);
-        bool started = run_in(folder, words);
-        EXPECT_EQ(started, length <= pc::DOS_TAIL_LIMIT);
+        EXPECT_EQ(run_in(folder, c.words), c.failure.empty());
+        EXPECT_EQ(pc::program_start_failure(), c.failure);
         std::optional<StandInRecord> record = read_record(folder);
-        if (started) {
+        if (c.failure.empty()) {
             ASSERT_TRUE(record);
-            EXPECT_EQ(record->tail, tail_of(words));
+            EXPECT_EQ(record->tail, tail_of(c.words));
         } else {
             EXPECT_FALSE(record);
             EXPECT_TRUE(host.program_starts.empty());
-            EXPECT_EQ(pc::program_start_failure(), "doom2.exe is a DOS program: its command line is over 126 characters");
         }
         EXPECT_TRUE(temporary_empty());
     }
