@@ -11,7 +11,7 @@ section header start=0
         dw      0                               ; relocations
         dw      HEADER_PARAGRAPHS
         dw      1000h                           ; extra paragraphs: 64 KiB for the stack
-        dw      0FFFFh
+        dw      0FFFFh                          ; as much memory as there is
         dw      0                               ; SS, relative to the image
         dw      0FFFEh                          ; SP
         dw      0                               ; checksum
