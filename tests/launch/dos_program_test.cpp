@@ -237,6 +237,30 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
     }
 }
 
+// What DOSBox itself ends up with, asked from the player's AUTOEXEC (which
+// runs once every configuration is read): a setting the player chose wins, a
+// setting left at DOSBox's default gets the run's.
+TEST_F(DosProgramStart, DosboxKeepsThePlayersChoicesAndTakesTheRunsForTheRest) {
+    std::string folder = game_folder("plain");
+    const std::string ASK = "[autoexec]\nmount d " + folder +
+                            "\nconfig -get cpu cycles > d:\\CYCLES.TXT\nconfig -get render aspect > d:\\ASPECT.TXT\n";
+    const struct {
+        const char* name;
+        std::string player;
+        std::string cycles, aspect;
+    } cases[] = {
+        {"DOSBox's defaults", "[cpu]\ncycles=auto\n[render]\naspect=false\n", "max", "true"},
+        {"cycles chosen", "[cpu]\ncycles=fixed 12345\n[render]\naspect=false\n", "fixed 12345", "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(folder + "/dosbox.conf", c.player + ASK);
+        ASSERT_TRUE(run_in(folder, {"doom2.exe"})) << pc::program_start_failure();
+        EXPECT_EQ(read_file(folder + "/CYCLES.TXT"), c.cycles);
+        EXPECT_EQ(read_file(folder + "/ASPECT.TXT"), c.aspect);
+    }
+}
+
 // DOS takes a tail of 126 characters, and DOSBox's shell would read some
 // characters as its own (a pipe, a redirection, a batch variable): neither is
 // ever cut or changed, the start fails instead.
