@@ -78,7 +78,8 @@ std::string printed_config_name(const std::string& dosbox) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {dosbox.c_str(), "-printconf", nullptr};
+    // "-c exit" ends a build that does not know -printconf instead of leaving it waiting.
+    const char* argv[] = {dosbox.c_str(), "-printconf", "-c", "exit", nullptr};
     pid_t child = 0;
     int error = posix_spawn(&child, dosbox.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
