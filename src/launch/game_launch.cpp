@@ -53,6 +53,8 @@ void run_game() {
     int16_t column = cursor_column(), row = cursor_row();
     if (!pc::run_program(GAME_PROGRAM, game_arguments())) {
         goto_cell(column, row);
+        std::string why = pc::program_start_failure();
+        if (!why.empty()) console_printf("%s\r\n", why.c_str());
         console_printf("error running %s!", GAME_PROGRAM);
         silent_exit = 1;
         std::exit(1);

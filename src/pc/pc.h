@@ -134,6 +134,10 @@ constexpr uint64_t FRAME_MS = 16;
 // it. Returns false when it could not be started; how it ended is not told.
 bool run_program(const std::string& path, const std::vector<std::string>& arguments);
 
+// After a run_program that returned false: one line for the player on why,
+// when there is more to say than that the program did not start; else empty.
+std::string program_start_failure();
+
 // Find a file of the current directory as DOS would: its exact name first,
 // otherwise the one entry whose name matches ignoring case. Returns the name
 // to open, or the name as given when nothing matches.

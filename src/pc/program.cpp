@@ -1,4 +1,5 @@
 // Program start and DOS-style file names.
+#include "pc/dos_program.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
@@ -89,6 +90,8 @@ private:
 // failed start rather than something a shell would try to interpret.
 bool run_program(const std::string& path, const std::vector<std::string>& arguments) {
     std::string file = program_file(path);
+    clear_start_failure();
+    if (is_dos_program(file)) return run_dos_program(file, arguments);
     if (file.empty() || !startable(file)) return false;
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

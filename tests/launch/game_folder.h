@@ -55,6 +55,17 @@ inline std::string with_lines(const std::string& file, const std::vector<std::pa
     return joined;
 }
 
+// DEFAULT.CFG as a Run with the built-in settings leaves it.
+inline std::string launched_config() {
+    return with_lines(doom_default_config(), {{2, "sfx_volume 15 \n"},
+                                              {3, "music_volume 15 \n"},
+                                              {15, "use_mouse 0 \r\n"},
+                                              {19, "use_joystick 0 \r\n"}});
+}
+
+// A screen row without its trailing blanks.
+inline std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
+
 // A stand-in game: a shell script that writes its arguments, its working
 // directory, GAME_MARK_VARIABLE and the DEFAULT.CFG it finds to files in
 // `record_directory`, then runs `ending` ("exit 3", "kill -KILL $$", ...).

@@ -22,12 +22,7 @@ constexpr uint64_t IN_PAUSE = 3000;   // banner typed (1340 ms), game not yet st
 constexpr uint64_t GAME_OVER = 9000;  // banner, pause and game are over
 const std::string PROMPT = "Press any key continue...";
 const std::string GAME_ARGUMENTS = "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n";
-const std::string UPDATED_CONFIG = with_lines(doom_default_config(), {{2, "sfx_volume 15 \n"},
-                                                                      {3, "music_volume 15 \n"},
-                                                                      {15, "use_mouse 0 \r\n"},
-                                                                      {19, "use_joystick 0 \r\n"}});
-
-std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
+const std::string UPDATED_CONFIG = launched_config();
 
 // The rows of a dump that show anything, from 1.
 std::vector<int> rows_in_use(const ScreenDump& dump) {
