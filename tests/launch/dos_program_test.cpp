@@ -3,7 +3,7 @@
 // back to the menu, and the starts that cannot happen.
 #include "game_folder.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/dos_program.h"
