@@ -138,6 +138,7 @@ bool read_font(const std::string& path, PcFont<Height>& font, int& glyphs_covere
     if (layout.table_at != 0) glyph_of = read_unicode_table(bytes, layout);
     font = PcFont<Height>{};
     font.path = path;
+    font.unicode_table = layout.table_at != 0;
     glyphs_covered = 0;
     for (int character = 0; character < 256; ++character) {
         size_t glyph = static_cast<size_t>(character);
@@ -156,7 +157,7 @@ bool read_font(const std::string& path, PcFont<Height>& font, int& glyphs_covere
 }
 
 // The first font, in the order of the names, that covers the most of code
-// page 437.
+// page 437 by its Unicode table.
 template <int Height>
 bool load_font(const std::string& directory, PcFont<Height>& chosen) {
     chosen = PcFont<Height>{};
@@ -164,7 +165,7 @@ bool load_font(const std::string& directory, PcFont<Height>& chosen) {
     for (const auto& path : font_candidates(directory, Height)) {
         auto font = std::make_unique<PcFont<Height>>();
         int coverage = 0;
-        if (!read_font(path.string(), *font, coverage) || coverage <= best_coverage) continue;
+        if (!read_font(path.string(), *font, coverage) || !font->unicode_table || coverage <= best_coverage) continue;
         chosen = *font;
         best_coverage = coverage;
         if (coverage == 256) break;

@@ -18,6 +18,9 @@ struct PcFont {
     // leftmost pixel; all zero where the font has no such glyph.
     uint8_t glyphs[256][Height] = {};
     std::string path;  // the file it came from
+    // Whether the font says which glyph is which character; one without is
+    // taken to be in code page 437 order.
+    bool unicode_table = false;
 };
 using GraphicsFont = PcFont<8>;
 using TextFont = PcFont<16>;
@@ -29,8 +32,9 @@ const GraphicsFont& graphics_font();
 // Where the font is looked for.
 constexpr const char* FONT_DIRECTORY = "/usr/share/consolefonts";
 
-// Load the best 8 by 8 font of `directory` (the one that covers the most of
-// code page 437). Returns whether one was found; without one, characters in
+// Load the best 8 by 8 font of `directory`: of the fonts with a Unicode
+// table, the one that covers the most of code page 437 (one without a table
+// may be in any code page's order). Returns whether one was found; without one, characters in
 // graphics mode are kept only as text cells (see draw_graphics_character).
 bool load_graphics_font(const std::string& directory);
 

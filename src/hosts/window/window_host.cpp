@@ -82,7 +82,12 @@ bool WindowHost::stdout_is_screen() {
     return !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode);
 }
 
-void WindowHost::video_mode_changed() { repaint_due_ = true; }
+// The window opens here at the latest, so that opening it does not take
+// from the first steps of a fade.
+void WindowHost::video_mode_changed() {
+    open_window();
+    repaint_due_ = true;
+}
 
 void WindowHost::open_window() {
     if (window_ != nullptr || !connected_) return;
@@ -160,13 +165,13 @@ bool WindowHost::present(bool force) {
 }
 
 // Present, then wait in SDL's event wait for input, the wake-up moment, a
-// typematic repeat or a blink. At the end of a pass that changed nothing
-// and took no input the next pass would do the same: the wait is then for
-// input alone, so an idle menu costs no wake-ups.
+// typematic repeat or a blink. At the end of a pass that changed nothing,
+// took no input and left no key in the buffer the next pass would do the
+// same: the wait is then for input alone, so an idle menu costs no wake-ups.
 void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     open_window();
     pass_active_ = present() || pass_active_;
-    bool quiet = end_of_pass && !pass_active_;
+    bool quiet = end_of_pass && !pass_active_ && pc::keyboard_buffer_empty();
     if (end_of_pass) pass_active_ = false;
     for (;;) {
         uint64_t now = now_ms();
