@@ -36,6 +36,7 @@ std::mutex notes_lock;
 std::vector<std::string> child_notes;
 std::string child_record_path;
 std::atomic<bool> window_open{false};
+window::WindowHost* the_child_host = nullptr;
 
 // Each note as its length, a newline and its bytes: notes may hold newlines.
 void write_record() {
@@ -62,7 +63,7 @@ std::vector<std::string> read_record(const std::string& path) {
                             int limit_ms) {
     alarm(static_cast<unsigned>(limit_ms / 1000 + 1));
     ignore_leaks_from_here();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a benchmark may ask for a display
     if (chdir(directory.c_str()) != 0) std::_Exit(120);
     // Standard output is the screen, as when started from a desktop.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(121);
@@ -74,6 +75,7 @@ std::vector<std::string> read_record(const std::string& path) {
         std::fprintf(stderr, "no window: %s\n", error.c_str());
         std::_Exit(122);
     }
+    the_child_host = host;
     host->on_drawn = [observe](const window::Drawn& drawn) {
         window_open = true;
         if (observe) observe(drawn);
@@ -128,6 +130,8 @@ void note(const std::string& line) {
 }
 
 uint64_t child_now_ms() { return pc::host().now_ms(); }
+
+window::WindowHost& child_host() { return *the_child_host; }
 
 void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

@@ -29,6 +29,7 @@ WindowRun run_in_window(const std::vector<std::string>& arguments, const std::st
 // For the child's observer and script.
 void note(const std::string& line);
 uint64_t child_now_ms();
+window::WindowHost& child_host();
 void sleep_ms(int milliseconds);
 // Waits until the condition holds, at most timeout_ms; false when it never did.
 bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000);
