@@ -124,6 +124,7 @@ bool fade_figures(const std::string& folder) {
 double frame_ms(int width, int height, uint8_t mode) {
     int ends[2];
     if (pipe(ends) != 0) return -1;
+    std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);

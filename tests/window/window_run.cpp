@@ -15,11 +15,8 @@
 #include <sstream>
 #include <thread>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/lsan_interface.h>)
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-#define HAVE_LSAN_INTERFACE 1
-#endif
 #endif
 
 namespace {
@@ -27,7 +24,7 @@ namespace {
 // SDL and the libraries it loads keep memory they never give back; the
 // launcher's own leaks are looked for on the headless host.
 void ignore_leaks_from_here() {
-#if defined(HAVE_LSAN_INTERFACE) && (defined(__SANITIZE_ADDRESS__) || defined(__has_feature))
+#if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();
 #endif
 }
