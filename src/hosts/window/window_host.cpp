@@ -104,7 +104,10 @@ void WindowHost::open_window() {
                                           pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT);
     SDL_Keymod locks = SDL_GetModState();
     keyboard_.set_locks((locks & KMOD_CAPS) != 0, (locks & KMOD_NUM) != 0);
-    pc::text_font();  // read now rather than in the middle of a frame
+    // Read now rather than in the middle of a frame.
+    if (!pc::text_font().loaded)
+        std::fprintf(stderr, "brk2lnch: no console font of 8 by 16 with a Unicode table in %s: text will not show\n",
+                     pc::FONT_DIRECTORY);
     repaint_due_ = true;
 }
 
@@ -275,6 +278,8 @@ void WindowHost::after_program() {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     keyboard_.release_all();
+    buttons_ = 0;
+    pc::mouse_input(pc::mouse_driver().x, pc::mouse_driver().y, 0);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     hidden_ = false;
