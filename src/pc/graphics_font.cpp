@@ -1,5 +1,5 @@
 // Reading Linux console fonts (PSF 1 and 2) into the code page 437 order of
-// the VGA's character generator.
+// the VGA's character generator, 8 pixels wide and 8 or 16 high.
 #include "pc/graphics_font.h"
 
 #include "pc/code_page_437.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -23,8 +24,10 @@ constexpr uint32_t PSF2_HAS_TABLE = 0x01;
 // A font file is small; anything larger is not one.
 constexpr size_t FONT_FILE_LIMIT = 1 << 20;
 
-GraphicsFont the_font;
-bool font_looked_for = false;
+GraphicsFont the_graphics_font;
+bool graphics_font_looked_for = false;
+TextFont the_text_font;
+bool text_font_looked_for = false;
 
 // The whole file, gzip'd or plain (zlib reads both).
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -65,24 +68,25 @@ struct PsfLayout {
     bool utf8_table = false;
 };
 
-bool read_layout(const std::vector<uint8_t>& b, PsfLayout& layout) {
+// Only fonts 8 pixels wide and `height` high: one byte a row.
+bool read_layout(const std::vector<uint8_t>& b, size_t height, PsfLayout& layout) {
     if (b.size() >= 4 && std::equal(PSF1_MAGIC, PSF1_MAGIC + 2, b.begin())) {
         layout.glyphs_at = 4;
         layout.glyph_count = b[2] & PSF1_MODE_512 ? 512 : 256;
         layout.glyph_bytes = b[3];
-        if (b[3] != 8) return false;
-        if (b[2] & PSF1_MODE_TABLE) layout.table_at = 4 + layout.glyph_count * 8;
+        if (b[3] != height) return false;
+        if (b[2] & PSF1_MODE_TABLE) layout.table_at = 4 + layout.glyph_count * height;
     } else if (b.size() >= 32 && std::equal(PSF2_MAGIC, PSF2_MAGIC + 4, b.begin())) {
         layout.glyphs_at = u32_at(b, 8);
         layout.glyph_count = u32_at(b, 16);
         layout.glyph_bytes = u32_at(b, 20);
-        if (u32_at(b, 24) != 8 || u32_at(b, 28) != 8 || layout.glyph_bytes != 8) return false;
-        if (u32_at(b, 12) & PSF2_HAS_TABLE) layout.table_at = layout.glyphs_at + layout.glyph_count * 8;
+        if (u32_at(b, 24) != height || u32_at(b, 28) != 8 || layout.glyph_bytes != height) return false;
+        if (u32_at(b, 12) & PSF2_HAS_TABLE) layout.table_at = layout.glyphs_at + layout.glyph_count * height;
         layout.utf8_table = true;
     } else {
         return false;
     }
-    return layout.glyph_count <= 0x10000 && layout.glyphs_at + layout.glyph_count * 8 <= b.size();
+    return layout.glyph_count <= 0x10000 && layout.glyphs_at + layout.glyph_count * height <= b.size();
 }
 
 // Unicode character to glyph number, from the table after the glyphs. Only
@@ -111,28 +115,30 @@ std::map<char32_t, size_t> read_unicode_table(const std::vector<uint8_t>& b, con
     return glyph_of;
 }
 
-std::vector<std::filesystem::path> font_candidates(const std::string& directory) {
+std::vector<std::filesystem::path> font_candidates(const std::string& directory, int height) {
     std::vector<std::filesystem::path> paths;
     std::error_code error;
+    std::string size_in_name = std::to_string(height);
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         std::string name = entry.path().filename().string();
         bool psf = name.ends_with(".psf") || name.ends_with(".psf.gz") || name.ends_with(".psfu.gz");
-        // Only 8-pixel fonts are of use; their names say so.
-        if (psf && name.find('8') != std::string::npos) paths.push_back(entry.path());
+        // Only fonts of the height are of use; their names say so.
+        if (psf && name.find(size_in_name) != std::string::npos) paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
 }
 
-}  // namespace
-
-bool read_psf_font(const std::string& path, GraphicsFont& font, int& glyphs_covered) {
+template <int Height>
+bool read_font(const std::string& path, PcFont<Height>& font, int& glyphs_covered) {
     std::vector<uint8_t> bytes;
     PsfLayout layout;
-    if (!read_whole_file(path, bytes) || !read_layout(bytes, layout)) return false;
+    if (!read_whole_file(path, bytes) || !read_layout(bytes, Height, layout)) return false;
     std::map<char32_t, size_t> glyph_of;
     if (layout.table_at != 0) glyph_of = read_unicode_table(bytes, layout);
-    font = GraphicsFont{};
+    font = PcFont<Height>{};
+    font.path = path;
+    font.unicode_table = layout.table_at != 0;
     glyphs_covered = 0;
     for (int character = 0; character < 256; ++character) {
         size_t glyph = static_cast<size_t>(character);
@@ -143,31 +149,58 @@ bool read_psf_font(const std::string& path, GraphicsFont& font, int& glyphs_cove
             glyph = found->second;
         }
         if (glyph >= layout.glyph_count) continue;
-        std::copy_n(&bytes[layout.glyphs_at + glyph * 8], 8, font.glyphs[character]);
+        std::copy_n(&bytes[layout.glyphs_at + glyph * Height], Height, font.glyphs[character]);
         ++glyphs_covered;
     }
     font.loaded = true;
     return true;
 }
 
-bool load_graphics_font(const std::string& directory) {
-    font_looked_for = true;
-    the_font = GraphicsFont{};
+// The first font, in the order of the names, that covers the most of code
+// page 437 by its Unicode table.
+template <int Height>
+bool load_font(const std::string& directory, PcFont<Height>& chosen) {
+    chosen = PcFont<Height>{};
     int best_coverage = 0;
-    for (const auto& path : font_candidates(directory)) {
-        GraphicsFont font;
+    for (const auto& path : font_candidates(directory, Height)) {
+        auto font = std::make_unique<PcFont<Height>>();
         int coverage = 0;
-        if (!read_psf_font(path.string(), font, coverage) || coverage <= best_coverage) continue;
-        the_font = font;
+        if (!read_font(path.string(), *font, coverage) || !font->unicode_table || coverage <= best_coverage) continue;
+        chosen = *font;
         best_coverage = coverage;
         if (coverage == 256) break;
     }
-    return the_font.loaded;
+    return chosen.loaded;
+}
+
+}  // namespace
+
+bool read_psf_font(const std::string& path, GraphicsFont& font, int& glyphs_covered) {
+    return read_font(path, font, glyphs_covered);
+}
+
+bool read_psf_font(const std::string& path, TextFont& font, int& glyphs_covered) {
+    return read_font(path, font, glyphs_covered);
+}
+
+bool load_graphics_font(const std::string& directory) {
+    graphics_font_looked_for = true;
+    return load_font(directory, the_graphics_font);
 }
 
 const GraphicsFont& graphics_font() {
-    if (!font_looked_for) load_graphics_font(FONT_DIRECTORY);
-    return the_font;
+    if (!graphics_font_looked_for) load_graphics_font(FONT_DIRECTORY);
+    return the_graphics_font;
+}
+
+bool load_text_font(const std::string& directory) {
+    text_font_looked_for = true;
+    return load_font(directory, the_text_font);
+}
+
+const TextFont& text_font() {
+    if (!text_font_looked_for) load_text_font(FONT_DIRECTORY);
+    return the_text_font;
 }
 
 }  // namespace pc

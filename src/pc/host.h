@@ -18,7 +18,10 @@ public:
     // pauses. The host presents the display if it changed, takes the input
     // that is due (pc::keyboard_byte through pc::press_key / pc::release_key,
     // pc::mouse_input), and sleeps until input arrives or the clock reaches
-    // wake_at_ms, whichever comes first. It may return early.
+    // wake_at_ms, whichever comes first. It may return early. At the end of
+    // a pass that changed nothing on the display, took no input and left the
+    // keyboard buffer empty, it may wait for input alone: the next pass could
+    // only repeat that one.
     // end_of_pass tells pc::idle (a polling loop finished one pass) from
     // pc::wait_until (a pause in the middle of one): a host that must make
     // up key releases times them by passes, so that each press is seen.

@@ -100,10 +100,30 @@ constexpr KeyRow ROWS[] = {
     /* Right */ {0x4D, true, 0x4D00, 0x4D00, 0x7400, 0x9D00},
     /* NumLock */ {0x45, false, 0, 0, 0, 0},
     /* ScrollLock */ {0x46, false, 0, 0, 0, 0},
+    /* Keypad0 */ {0x52, false, 0x5200, 0x5230, 0x9200, 0},
+    /* Keypad1 */ {0x4F, false, 0x4F00, 0x4F31, 0x7500, 0},
+    /* Keypad2 */ {0x50, false, 0x5000, 0x5032, 0x9100, 0},
+    /* Keypad3 */ {0x51, false, 0x5100, 0x5133, 0x7600, 0},
+    /* Keypad4 */ {0x4B, false, 0x4B00, 0x4B34, 0x7300, 0},
+    /* Keypad5 */ {0x4C, false, 0, 0x4C35, 0x8F00, 0},
+    /* Keypad6 */ {0x4D, false, 0x4D00, 0x4D36, 0x7400, 0},
+    /* Keypad7 */ {0x47, false, 0x4700, 0x4737, 0x7700, 0},
+    /* Keypad8 */ {0x48, false, 0x4800, 0x4838, 0x8D00, 0},
+    /* Keypad9 */ {0x49, false, 0x4900, 0x4939, 0x8400, 0},
+    /* KeypadPeriod */ {0x53, false, 0x5300, 0x532E, 0x9300, 0},
+    /* KeypadPlus */ {0x4E, false, 0x4E2B, 0x4E2B, 0x9000, 0x4E00},
+    /* KeypadMinus */ {0x4A, false, 0x4A2D, 0x4A2D, 0x8E00, 0x4A00},
+    /* KeypadStar */ {0x37, false, 0x372A, 0x372A, 0x9600, 0x3700},
+    /* KeypadSlash */ {0x35, true, 0xE02F, 0xE02F, 0x9500, 0xA400},
+    /* KeypadEnter */ {0x1C, true, 0xE00D, 0xE00D, 0xE00A, 0xA600},
 };
 static_assert(sizeof ROWS / sizeof ROWS[0] == static_cast<int>(PcKey::Count), "one row per key");
 
 const KeyRow& row_of(PcKey key) { return ROWS[static_cast<int>(key)]; }
+
+bool letter(const KeyRow& row) { return (row.plain & 0xFF) >= 'a' && (row.plain & 0xFF) <= 'z'; }
+
+bool keypad_digit(PcKey key) { return key >= PcKey::Keypad0 && key <= PcKey::KeypadPeriod; }
 
 }  // namespace
 
@@ -112,7 +132,8 @@ KeyCodes key_codes(PcKey key) { return {row_of(key).make, row_of(key).extended};
 // Alt wins over Ctrl, which wins over Shift, as in the BIOS's translation.
 int32_t buffer_entry(PcKey key, Modifiers modifiers) {
     const KeyRow& row = row_of(key);
-    uint16_t entry = modifiers.alt ? row.alt : modifiers.ctrl ? row.ctrl : modifiers.shift ? row.shift : row.plain;
+    bool shifted = modifiers.shift != ((modifiers.caps_lock && letter(row)) || (modifiers.num_lock && keypad_digit(key)));
+    uint16_t entry = modifiers.alt ? row.alt : modifiers.ctrl ? row.ctrl : shifted ? row.shift : row.plain;
     return entry == 0 ? NO_BUFFER_ENTRY : entry;
 }
 

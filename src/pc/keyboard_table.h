@@ -18,6 +18,10 @@ enum class PcKey : uint8_t {
     LeftCtrl, LeftAlt, Space, RightAlt, RightCtrl,
     Insert, Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right,
     NumLock, ScrollLock,
+    // The numeric keypad: the digits are also the cursor keys of the grey
+    // block, with their codes but without the 0xE0 prefix.
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    KeypadPeriod, KeypadPlus, KeypadMinus, KeypadStar, KeypadSlash, KeypadEnter,
     Count
 };
 
@@ -25,6 +29,10 @@ struct Modifiers {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    // The lock states, as the BIOS keeps them: Caps Lock turns the letters'
+    // case, Num Lock the keypad's digit keys into digits; Shift undoes either.
+    bool caps_lock = false;
+    bool num_lock = false;
 };
 
 struct KeyCodes {

@@ -116,8 +116,11 @@ uint64_t now_ms() { return host().now_ms(); }
 
 void idle() { host().idle(host().now_ms() + FRAME_MS, true); }
 
+// At least one idle even for a moment already past: what changed before the
+// wait is presented however late the program is.
 void wait_until(uint64_t moment_ms) {
-    while (host().now_ms() < moment_ms) host().idle(moment_ms, false);
+    do host().idle(moment_ms, false);
+    while (host().now_ms() < moment_ms);
 }
 
 }  // namespace pc

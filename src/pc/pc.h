@@ -122,7 +122,8 @@ void mouse_input(int16_t x, int16_t y, uint16_t buttons);
 uint64_t now_ms();
 // Release the time slice: one pass of a polling loop is done.
 void idle();
-// Wait, taking input and presenting, until the clock reaches the moment.
+// Wait, taking input and presenting, until the clock reaches the moment; a
+// moment already past still presents once.
 void wait_until(uint64_t moment_ms);
 
 // How long a host may sleep in one idle call with nothing to wake it.

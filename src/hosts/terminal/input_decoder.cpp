@@ -425,6 +425,7 @@ const char* const KEY_NAMES[] = {
     "LeftCtrl", "LeftAlt", "Space", "RightAlt", "RightCtrl",
     "Insert", "Delete", "Home", "End", "PgUp", "PgDn", "Up", "Down", "Left", "Right",
     "NumLock", "ScrollLock",
+    "KP0", "KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "KP.", "KP+", "KP-", "KP*", "KP/", "KPEnter",
 };
 static_assert(sizeof KEY_NAMES / sizeof KEY_NAMES[0] == static_cast<int>(PcKey::Count), "one name per key");
 

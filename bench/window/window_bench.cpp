@@ -1,0 +1,184 @@
+// The window host's figures, each printed with its goal:
+//   - idle on the menu: the host's returns from SDL's event wait, the
+//     launcher thread's wake-ups as the kernel counts them (voluntary
+//     context switches) and the process's CPU, over IDLE_MS;
+//   - the title fade: the CPU it takes, as a share of one core;
+//   - the time to draw and present one changed frame, text and graphics,
+//     at 1x (720 by 540) and at full-screen scale (1920 by 1080).
+//
+//     window_bench [DATA_FILE]
+//
+// SDL_VIDEODRIVER chooses the driver (bench/window.sh runs it under Xvfb
+// when it can: the offscreen driver has no event wait of its own and polls).
+// Exit status 1 when a goal is missed or a measurement failed.
+#include "../process_cpu.h"
+#include "support/fixtures.h"
+#include "window/window_run.h"
+
+#include <SDL2/SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int IDLE_MS = 3000;
+constexpr double IDLE_WAKE_UPS_GOAL = 1.0;  // a second
+constexpr double IDLE_CPU_GOAL = 0.005;     // of one core
+constexpr double FADE_CPU_GOAL = 0.10;
+constexpr double FRAME_GOAL_MS = 16.0;      // one frame at 60 Hz
+constexpr int FRAMES = 200;
+
+using Clock = std::chrono::steady_clock;
+
+long long voluntary_switches() {
+    std::ifstream status("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
+    return -1;
+}
+
+double number_after(const WindowRun& run, const std::string& tag) {
+    std::vector<std::string> found = run.tagged(tag);
+    return found.empty() ? -1 : std::atof(found.back().c_str());
+}
+
+bool report(const char* what, double value, const char* unit, double goal) {
+    bool met = value >= 0 && value <= goal;
+    std::printf("  %-52s %10.3f %-4s (goal <= %g) %s\n", what, value, unit, goal, met ? "ok" : "MISSED");
+    return met;
+}
+
+std::atomic<int> menus{0};
+std::atomic<bool> prompt{false};
+
+void watch(const window::Drawn& drawn) {
+    static bool fade_started = false;
+    const pc::Display& d = *drawn.display;
+    if (d.video_mode == pc::VIDEO_MODE_GRAPHICS) {
+        if (!fade_started) note("fade-start " + std::to_string(bench::cpu_time_ns(getpid())) + " " +
+                                std::to_string(drawn.at_ms));
+        fade_started = true;
+        if (d.text[23][11].character == 'P' && !prompt) {
+            note("fade-end " + std::to_string(bench::cpu_time_ns(getpid())) + " " + std::to_string(drawn.at_ms));
+            prompt = true;
+        }
+        return;
+    }
+    if (d.text[16][2].character == 'W') ++menus;
+}
+
+void quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+bool idle_figures(const std::string& folder) {
+    WindowRun run = run_in_window({"-skip"}, folder, watch, [] {
+        wait_for([] { return menus > 0; });
+        sleep_ms(500);  // the first passes after the drawing
+        uint64_t wake_ups = child_host().wake_ups;
+        long long switches = voluntary_switches(), cpu = bench::cpu_time_ns(getpid());
+        sleep_ms(IDLE_MS);
+        note("idle-wake-ups " + std::to_string((child_host().wake_ups - wake_ups) * 1000.0 / IDLE_MS));
+        note("idle-switches " + std::to_string((voluntary_switches() - switches) * 1000.0 / IDLE_MS));
+        note("idle-cpu " + std::to_string((bench::cpu_time_ns(getpid()) - cpu) / (IDLE_MS * 1e6)));
+        quit();
+    });
+    bool ok = run.exit_code == 0;
+    std::printf("idle on the menu, %d ms:\n", IDLE_MS);
+    ok = report("host's returns from the event wait", number_after(run, "idle-wake-ups"), "/s", IDLE_WAKE_UPS_GOAL) && ok;
+    ok = report("launcher thread's wake-ups", number_after(run, "idle-switches"), "/s", IDLE_WAKE_UPS_GOAL) && ok;
+    ok = report("CPU, share of one core", number_after(run, "idle-cpu"), "", IDLE_CPU_GOAL) && ok;
+    return ok;
+}
+
+bool fade_figures(const std::string& folder) {
+    WindowRun run = run_in_window({}, folder, watch, [] {
+        wait_for([] { return prompt.load(); });
+        quit();
+    });
+    std::vector<std::string> start = run.tagged("fade-start"), end = run.tagged("fade-end");
+    double share = -1, wall = -1;
+    if (!start.empty() && !end.empty()) {
+        long long cpu0 = 0, cpu1 = 0, t0 = 0, t1 = 0;
+        std::sscanf(start[0].c_str(), "%lld %lld", &cpu0, &t0);
+        std::sscanf(end[0].c_str(), "%lld %lld", &cpu1, &t1);
+        wall = static_cast<double>(t1 - t0);
+        share = (cpu1 - cpu0) / (wall * 1e6);
+    }
+    std::printf("title fade (%.0f ms from its first picture to the prompt):\n", wall);
+    return report("CPU, share of one core", share, "", FADE_CPU_GOAL) && run.exit_code == 0;
+}
+
+// In a child of its own: the host without the launcher, frames presented
+// one after another, each redrawn in full.
+double frame_ms(int width, int height, uint8_t mode) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        window::WindowHost* host = window::install_window_host(error);
+        if (host == nullptr) std::_Exit(1);
+        pc::set_video_mode(mode);
+        for (int i = 0; i < pc::TEXT_ROWS * pc::TEXT_COLUMNS; ++i)
+            pc::display().text[i / 80][i % 80] = pc::Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
+        for (int i = 0; i < 64000; ++i) pc::display().frame[i] = static_cast<uint8_t>(i);
+        SDL_SetWindowSize(host->sdl_window(), width, height);
+        host->present_now();
+        auto start = Clock::now();
+        for (int frame = 0; frame < FRAMES; ++frame) host->present_now();
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES;
+        if (write(ends[1], &ms, sizeof ms) != sizeof ms) std::_Exit(1);
+        host->close_at_once();
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    double ms = -1;
+    if (read(ends[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return ms;
+}
+
+bool frame_figures() {
+    std::printf("one changed frame drawn and presented, %d frames each:\n", FRAMES);
+    bool ok = true;
+    ok = report("text at 1x (720x540)", frame_ms(720, 540, pc::VIDEO_MODE_TEXT), "ms", FRAME_GOAL_MS) && ok;
+    ok = report("text at full-screen scale (1920x1080)", frame_ms(1920, 1080, pc::VIDEO_MODE_TEXT), "ms",
+                FRAME_GOAL_MS) && ok;
+    ok = report("graphics at 1x (720x540)", frame_ms(720, 540, pc::VIDEO_MODE_GRAPHICS), "ms", FRAME_GOAL_MS) && ok;
+    ok = report("graphics at full-screen scale (1920x1080)", frame_ms(1920, 1080, pc::VIDEO_MODE_GRAPHICS), "ms",
+                FRAME_GOAL_MS) && ok;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::printf("window host, SDL video driver %s\n", driver != nullptr ? driver : "offscreen");
+    TempDir folder;
+    if (argc > 1) {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        write_file(folder.file("brk2lnch.dat"), bytes);
+    } else {
+        write_standard_data_file(folder.path());
+    }
+    bool ok = idle_figures(folder.path());
+    ok = fade_figures(folder.path()) && ok;
+    ok = frame_figures() && ok;
+    return ok ? 0 : 1;
+}

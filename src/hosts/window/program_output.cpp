@@ -1,0 +1,110 @@
+#include "hosts/window/program_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace window {
+
+namespace {
+
+// After the program ended, a child it left behind may hold the pipe open:
+// its output is taken only while it keeps coming.
+constexpr int LINGER_MS = 50;
+constexpr int TAB_WIDTH = 8;
+
+void restore(int saved, int fd) {
+    if (saved < 0) return;
+    dup2(saved, fd);
+    close(saved);
+}
+
+void scroll_up(pc::Display& display) {
+    std::memmove(&display.text[0][0], &display.text[1][0], sizeof(pc::Cell) * pc::TEXT_COLUMNS * (pc::TEXT_ROWS - 1));
+    for (pc::Cell& cell : display.text[pc::TEXT_ROWS - 1]) cell = pc::Cell{' ', pc::DEFAULT_ATTRIBUTE};
+}
+
+void new_line(pc::Display& display) {
+    display.cursor_column = 0;
+    if (display.cursor_row < pc::TEXT_ROWS - 1) ++display.cursor_row;
+    else scroll_up(display);
+}
+
+// A glyph in the last column sends the cursor on to the next line, as the
+// BIOS's teletype output does.
+void put_glyph(pc::Display& display, uint8_t character) {
+    display.text[display.cursor_row][display.cursor_column++] = pc::Cell{character, pc::DEFAULT_ATTRIBUTE};
+    if (display.cursor_column == pc::TEXT_COLUMNS) new_line(display);
+}
+
+}  // namespace
+
+ProgramOutput::~ProgramOutput() {
+    if (reader_.joinable()) take_output();
+}
+
+bool ProgramOutput::catch_output() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    saved_output_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    saved_error_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    // dup2 clears close-on-exec: the program inherits the write end as 1 and 2.
+    dup2(ends[1], STDOUT_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[1]);
+    read_end_ = ends[0];
+    output_.clear();
+    program_ended_ = false;
+    reader_ = std::thread(&ProgramOutput::drain, this);
+    return true;
+}
+
+void ProgramOutput::drain() {
+    char block[4096];
+    for (;;) {
+        pollfd ready = {read_end_, POLLIN, 0};
+        int got = poll(&ready, 1, LINGER_MS);
+        if (got == 0 && program_ended_) return;
+        if (got <= 0) continue;
+        ssize_t bytes = read(read_end_, block, sizeof block);
+        if (bytes <= 0) return;  // every writer is gone
+        output_.append(block, static_cast<size_t>(bytes));
+        if (output_.size() > 2 * OUTPUT_LIMIT) output_.erase(0, output_.size() - OUTPUT_LIMIT);
+    }
+}
+
+std::string ProgramOutput::take_output() {
+    restore(saved_output_, STDOUT_FILENO);
+    restore(saved_error_, STDERR_FILENO);
+    saved_output_ = saved_error_ = -1;
+    program_ended_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (read_end_ >= 0) close(read_end_);
+    read_end_ = -1;
+    if (output_.size() > OUTPUT_LIMIT) output_.erase(0, output_.size() - OUTPUT_LIMIT);
+    return std::move(output_);
+}
+
+void write_onto_screen(pc::Display& display, std::string_view bytes) {
+    for (char byte : bytes) {
+        uint8_t character = static_cast<uint8_t>(byte);
+        switch (character) {
+        case '\a': break;
+        case '\r': display.cursor_column = 0; break;
+        case '\n': new_line(display); break;
+        case '\b':
+            if (display.cursor_column > 0) --display.cursor_column;
+            break;
+        case '\t':
+            do put_glyph(display, ' ');
+            while (display.cursor_column % TAB_WIDTH != 0);
+            break;
+        default: put_glyph(display, character); break;
+        }
+    }
+    pc::display_changed();
+}
+
+}  // namespace window

@@ -1,0 +1,46 @@
+// A program's standard output and error while it runs, caught in a pipe and
+// then put on the text screen, as a DOS program's output stayed on the
+// screen the launcher comes back to.
+#pragma once
+
+#include "pc/pc.h"
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace window {
+
+class ProgramOutput {
+public:
+    ~ProgramOutput();
+    // Puts a pipe in the place of standard output and error (the program
+    // inherits it); a thread drains it, so the program never waits on a
+    // full pipe. False when no pipe could be made: the program then writes
+    // where the launcher writes.
+    bool catch_output();
+    // Puts standard output and error back and returns what the program (and
+    // anything it left running, for a moment) wrote; at most the last
+    // OUTPUT_LIMIT bytes, more than a screen holds.
+    std::string take_output();
+
+    static constexpr size_t OUTPUT_LIMIT = 1 << 16;
+
+private:
+    void drain();
+
+    int read_end_ = -1;
+    int saved_output_ = -1, saved_error_ = -1;
+    std::thread reader_;
+    std::atomic<bool> program_ended_{false};
+    std::string output_;
+};
+
+// Writes the bytes at the display's cursor in light grey on black, scrolling
+// at the bottom. CR, LF, BS, TAB and BEL act (LF starts a new line: the
+// program meant the CR LF of a DOS C library); every other byte shows its
+// code page 437 glyph and is never interpreted.
+void write_onto_screen(pc::Display& display, std::string_view bytes);
+
+}  // namespace window

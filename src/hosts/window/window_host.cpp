@@ -1,0 +1,343 @@
+// The window host's life: connected at the start, the window opened at the
+// first idle, idle in SDL's event wait, presenting only what changed, hidden
+// while a program runs, and the end.
+#include "hosts/window/window_host.h"
+
+#include "pc/graphics_font.h"
+#include "pc/pc.h"
+
+#include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace window {
+
+namespace {
+
+constexpr uint64_t NEVER = UINT64_MAX;
+// The longest single wait: a host that is asked to wait for ever still
+// looks at the clock now and then.
+constexpr uint64_t LONGEST_WAIT_MS = 60000;
+
+bool same_look(const TextLook& a, const TextLook& b) {
+    return a.cursor_on == b.cursor_on && a.blinking_on == b.blinking_on && a.pointer_column == b.pointer_column &&
+           a.pointer_row == b.pointer_row;
+}
+
+// The parts of display memory that the picture shows in the present mode.
+bool same_picture(const pc::Display& a, const pc::Display& b) {
+    if (a.video_mode != b.video_mode) return false;
+    if (a.video_mode == pc::VIDEO_MODE_GRAPHICS)
+        return std::memcmp(a.frame, b.frame, sizeof a.frame) == 0 && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
+    return std::memcmp(a.text, b.text, sizeof a.text) == 0 && a.cursor_column == b.cursor_column &&
+           a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape;
+}
+
+uint16_t button_bit(uint8_t sdl_button) {
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+WindowHost::WindowHost() : pixels_(TEXT_WIDTH * TEXT_HEIGHT), shown_(std::make_unique<pc::Display>()) {
+    // The pointer is always there, as a mouse is on a desktop.
+    pc::mouse_driver().installed = true;
+}
+
+WindowHost::~WindowHost() { finish(); }
+
+bool WindowHost::connect(std::string& error) {
+    // The launcher's own signal handling stays as it is.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    connected_ = true;
+    return true;
+}
+
+uint64_t WindowHost::now_ms() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A pipe or a file takes the text; anything else (a terminal, /dev/null, a
+// desktop's log) means nobody would see it but in the window.
+bool WindowHost::stdout_is_screen() {
+    struct stat info;
+    if (fstat(STDOUT_FILENO, &info) != 0) return true;
+    return !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode);
+}
+
+// The window opens here at the latest, so that opening it does not take
+// from the first steps of a fade.
+void WindowHost::video_mode_changed() {
+    open_window();
+    repaint_due_ = true;
+}
+
+void WindowHost::open_window() {
+    if (window_ != nullptr || !connected_) return;
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                               WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
+        _exit(1);
+    }
+    text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TEXT_WIDTH,
+                                      TEXT_HEIGHT);
+    graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT);
+    SDL_Keymod locks = SDL_GetModState();
+    keyboard_.set_locks((locks & KMOD_CAPS) != 0, (locks & KMOD_NUM) != 0);
+    // Read now rather than in the middle of a frame.
+    if (!pc::text_font().loaded)
+        std::fprintf(stderr, "brk2lnch: no console font of 8 by 16 with a Unicode table in %s: text will not show\n",
+                     pc::FONT_DIRECTORY);
+    repaint_due_ = true;
+}
+
+TextLook WindowHost::look_now() {
+    const pc::Display& display = pc::display();
+    TextLook look;
+    uint64_t now = now_ms();
+    // Phases matter only where something blinks; elsewhere they stay put,
+    // so that they change nothing.
+    if (display.cursor_shape != pc::CURSOR_SHAPE_HIDDEN) look.cursor_on = (now / CURSOR_BLINK_MS) % 2 == 0;
+    if (any_blinking(display)) look.blinking_on = (now / CHARACTER_BLINK_MS) % 2 == 0;
+    if (pc::mouse_pointer_visible()) {
+        look.pointer_column = pc::mouse_driver().x / 8;
+        look.pointer_row = pc::mouse_driver().y / 8;
+    }
+    return look;
+}
+
+uint64_t WindowHost::next_blink_ms() {
+    const pc::Display& display = pc::display();
+    if (display.video_mode != pc::VIDEO_MODE_TEXT || hidden_) return NEVER;
+    uint64_t now = now_ms(), next = NEVER;
+    if (display.cursor_shape != pc::CURSOR_SHAPE_HIDDEN) next = (now / CURSOR_BLINK_MS + 1) * CURSOR_BLINK_MS;
+    if (any_blinking(display)) next = std::min(next, (now / CHARACTER_BLINK_MS + 1) * CHARACTER_BLINK_MS);
+    return next;
+}
+
+// Draws the picture when display memory, a blink phase or the pointer
+// changed, or the window needs it. Returns whether what it shows changed.
+bool WindowHost::present(bool force) {
+    if (renderer_ == nullptr || hidden_) return false;
+    const pc::Display& display = pc::display();
+    bool text = display.video_mode == pc::VIDEO_MODE_TEXT;
+    TextLook look = text ? look_now() : TextLook{};
+    if (!force && !repaint_due_ && display.generation == seen_generation_ && same_look(look, shown_look_)) return false;
+    seen_generation_ = display.generation;
+    bool changed = !same_picture(display, *shown_) || !same_look(look, shown_look_);
+    if (!changed && !force && !repaint_due_) return false;
+    repaint_due_ = false;
+    *shown_ = display;
+    shown_look_ = look;
+
+    SDL_Texture* texture = text ? text_texture_ : graphics_texture_;
+    int width = text ? TEXT_WIDTH : pc::GRAPHICS_WIDTH;
+    if (text) draw_text_screen(display, pc::text_font(), look, pixels_.data());
+    else draw_graphics_screen(display, pixels_.data());
+    SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * static_cast<int>(sizeof(Pixel)));
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    Area area = picture_area(output_width, output_height);
+    SDL_Rect target = {area.x, area.y, area.width, area.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    if (on_drawn) on_drawn(Drawn{now_ms(), &display, renderer_, area});
+    SDL_RenderPresent(renderer_);
+    return changed;
+}
+
+// Present, then wait in SDL's event wait for input, the wake-up moment, a
+// typematic repeat or a blink. At the end of a pass that changed nothing,
+// took no input and left no key in the buffer the next pass would do the
+// same: the wait is then for input alone, so an idle menu costs no wake-ups.
+void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
+    open_window();
+    pass_active_ = present() || pass_active_;
+    bool quiet = end_of_pass && !pass_active_ && pc::keyboard_buffer_empty();
+    if (end_of_pass) pass_active_ = false;
+    for (;;) {
+        uint64_t now = now_ms();
+        uint64_t until = std::min({quiet ? NEVER : wake_at_ms, keyboard_.next_repeat_ms(), next_blink_ms()});
+        int timeout = static_cast<int>(std::min(until > now ? until - now : 0, LONGEST_WAIT_MS));
+        SDL_Event event;
+        bool got = SDL_WaitEventTimeout(&event, timeout) != 0;
+        ++wake_ups;
+        bool input = got && handle(event);
+        while (SDL_PollEvent(&event)) input = handle(event) || input;
+        input = keyboard_.repeat_due(now_ms()) || input;
+        present();
+        if (input) {
+            pass_active_ = true;
+            return;
+        }
+        if (!quiet && now_ms() >= wake_at_ms) return;
+    }
+}
+
+// Returns whether the PC received input.
+bool WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        // Closing the window is a confirmed quit.
+        close_at_once_ = true;
+        std::exit(0);
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            keyboard_.release_all();
+            return true;
+        }
+        repaint_due_ = true;
+        return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return handle_key(event);
+    case SDL_MOUSEMOTION:
+        return handle_mouse(event.motion.x, event.motion.y);
+    case SDL_MOUSEBUTTONDOWN:
+        buttons_ |= button_bit(event.button.button);
+        return handle_mouse(event.button.x, event.button.y);
+    case SDL_MOUSEBUTTONUP:
+        buttons_ &= static_cast<uint16_t>(~button_bit(event.button.button));
+        return handle_mouse(event.button.x, event.button.y);
+    default:
+        return false;
+    }
+}
+
+// The desktop's own repeats are dropped: the keyboard makes its own.
+bool WindowHost::handle_key(const SDL_Event& event) {
+    SDL_Scancode scancode = event.key.keysym.scancode;
+    bool enter = scancode == SDL_SCANCODE_RETURN;
+    if (event.type == SDL_KEYUP) {
+        if (enter && enter_taken_) {
+            enter_taken_ = false;
+            return false;
+        }
+        return keyboard_.key_up(scancode);
+    }
+    if (event.key.repeat != 0) return false;
+    if (enter && keyboard_.modifiers().alt) {
+        enter_taken_ = true;
+        toggle_full_screen();
+        return false;
+    }
+    return keyboard_.key_down(scancode, now_ms());
+}
+
+bool WindowHost::handle_mouse(int x, int y) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    int16_t virtual_x = 0, virtual_y = 0;
+    bool over_picture = virtual_position(picture_area(width, height), x, y, virtual_x, virtual_y);
+    SDL_ShowCursor(over_picture ? SDL_DISABLE : SDL_ENABLE);
+    pc::mouse_input(virtual_x, virtual_y, buttons_);
+    return true;
+}
+
+void WindowHost::toggle_full_screen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    repaint_due_ = true;
+}
+
+// The program brings its own window (a native port, or DOSBox); what it
+// writes comes back onto the text screen.
+void WindowHost::before_program(const std::string&, const std::vector<std::string>&) {
+    open_window();
+    present();
+    SDL_HideWindow(window_);
+    hidden_ = true;
+    catching_output_ = stdout_is_screen() && program_output_.catch_output();
+}
+
+void WindowHost::after_program() {
+    if (catching_output_) write_onto_screen(pc::display(), program_output_.take_output());
+    catching_output_ = false;
+    // What was typed at the hidden window was meant for the program.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    keyboard_.release_all();
+    buttons_ = 0;
+    pc::mouse_input(pc::mouse_driver().x, pc::mouse_driver().y, 0);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    hidden_ = false;
+    repaint_due_ = true;
+    present();
+}
+
+void WindowHost::wait_for_key_or_close() {
+    present(true);
+    for (;;) {
+        SDL_Event event;
+        uint64_t now = now_ms(), next = next_blink_ms();
+        int timeout = next == NEVER ? -1 : static_cast<int>(next > now ? next - now : 0);
+        bool got = timeout < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0;
+        if (got && (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.repeat == 0))) return;
+        if (got && event.type == SDL_WINDOWEVENT) repaint_due_ = true;
+        present();
+    }
+}
+
+void WindowHost::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (catching_output_) program_output_.take_output();
+    if (!close_at_once_ && connected_ && stdout_is_screen()) {
+        open_window();
+        if (hidden_) SDL_ShowWindow(window_);
+        hidden_ = false;
+        wait_for_key_or_close();
+    }
+    if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
+    if (graphics_texture_ != nullptr) SDL_DestroyTexture(graphics_texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    text_texture_ = graphics_texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (connected_) SDL_Quit();
+    connected_ = false;
+}
+
+namespace {
+
+WindowHost* the_host = nullptr;
+
+void finish_at_exit() {
+    if (the_host != nullptr) the_host->finish();
+}
+
+}  // namespace
+
+WindowHost* install_window_host(std::string& error) {
+    static WindowHost host;
+    if (!host.connect(error)) return nullptr;
+    the_host = &host;
+    pc::install_host(&host);
+    std::atexit(finish_at_exit);
+    return &host;
+}
+
+}  // namespace window

@@ -1,0 +1,113 @@
+// The window host: the emulated PC in a window of its own, drawn pixel for
+// pixel as the VGA showed it (picture.h), with the keyboard's make and break
+// codes taken at the edge (window_keyboard.h), the DOS text pointer drawn
+// over the picture, and a program's output caught and put on the text
+// screen (program_output.h). Idle waits in SDL's event wait.
+#pragma once
+
+#include "hosts/window/picture.h"
+#include "hosts/window/program_output.h"
+#include "hosts/window/window_keyboard.h"
+#include "pc/host.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace window {
+
+constexpr const char* WINDOW_TITLE = "Brakmoor 2";
+// The picture at 720 pixels across, 4:3.
+constexpr int WINDOW_WIDTH = 720;
+constexpr int WINDOW_HEIGHT = 540;
+
+// What the host has just drawn, for tests and benchmarks that look at it.
+struct Drawn {
+    uint64_t at_ms = 0;
+    const pc::Display* display = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Area area;  // where the picture is, in the renderer's pixels
+};
+
+class WindowHost : public pc::Host {
+public:
+    WindowHost();
+    ~WindowHost() override;
+
+    // Connects to the display; false, with the reason, when there is none.
+    // The window itself opens at the first idle, or at the end for text
+    // that must be read.
+    bool connect(std::string& error);
+
+    void idle(uint64_t wake_at_ms, bool end_of_pass) override;
+    uint64_t now_ms() override;
+    bool stdout_is_screen() override;
+    void video_mode_changed() override;
+    void before_program(const std::string& path, const std::vector<std::string>& arguments) override;
+    void after_program() override;
+
+    // The run ended as a quit: the window closes at once at the end.
+    void close_at_once() { close_at_once_ = true; }
+    // At the very end: a run that ended otherwise (the help, an error
+    // message) keeps the window open on its text until a key or the close.
+    void finish();
+
+    void toggle_full_screen();
+    // Draws and shows the picture now, changed or not.
+    void present_now() { present(true); }
+    SDL_Window* sdl_window() const { return window_; }
+
+    // Called with each picture drawn, before it is shown.
+    std::function<void(const Drawn&)> on_drawn;
+    // Returns from SDL's event wait, for the idle benchmark.
+    uint64_t wake_ups = 0;
+
+private:
+    void open_window();
+    bool present(bool force = false);
+    TextLook look_now();
+    bool handle(const SDL_Event& event);
+    bool handle_key(const SDL_Event& event);
+    bool handle_mouse(int x, int y);
+    uint64_t next_blink_ms();
+    void wait_for_key_or_close();
+
+    bool connected_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* text_texture_ = nullptr;
+    SDL_Texture* graphics_texture_ = nullptr;
+    std::vector<Pixel> pixels_;
+
+    WindowKeyboard keyboard_;
+    uint16_t buttons_ = 0;
+    bool enter_taken_ = false;  // Alt+Enter's Enter: the host's, not the PC's
+    ProgramOutput program_output_;
+    bool catching_output_ = false;
+
+    // What the window shows, to skip presenting when nothing changed.
+    std::unique_ptr<pc::Display> shown_;
+    TextLook shown_look_;
+    uint64_t seen_generation_ = UINT64_MAX;
+    bool repaint_due_ = true;
+    bool hidden_ = false;
+    // Whether this pass of the program changed the picture or took input.
+    bool pass_active_ = true;
+    bool close_at_once_ = false;
+    bool finished_ = false;
+};
+
+// Creates the host and installs it in the PC; connects to the display.
+// Registers its finish to run at exit (call before anything else registers
+// an exit handler, so that it runs last). nullptr, with the reason, when no
+// window can be opened.
+WindowHost* install_window_host(std::string& error);
+
+}  // namespace window

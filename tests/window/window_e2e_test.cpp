@@ -1,0 +1,259 @@
+// The launcher in its window, end to end: SDL's offscreen driver, events
+// pushed as a player makes them, the pictures looked at as they are drawn.
+#include "window_run.h"
+
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/picture.h"
+#include "menu_fixture.h"
+#include "pc/code_page_437.h"
+#include "pc/graphics_font.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// A game folder with the menu fixture's level names and a stand-in game.
+void write_game_folder(const TempDir& dir, const std::string& game_script) {
+    DataFileParts parts;
+    for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
+    write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
+    std::string config;
+    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + "\t\t0\r\n";
+    write_file(dir.file("DEFAULT.CFG"), config);
+    write_file(dir.file("doom2.exe"), game_script);
+    chmod(dir.file("doom2.exe").c_str(), 0755);
+}
+
+// Cells of a row (from 1) as their code page 437 bytes.
+std::string row_bytes(const pc::Display& display, int row, int first = 1, int last = 80) {
+    std::string bytes;
+    for (int column = first; column <= last; ++column)
+        bytes += static_cast<char>(display.text[row - 1][column - 1].character);
+    return bytes;
+}
+
+bool screen_holds(const pc::Display& display, const std::string& text) {
+    for (int row = 1; row <= pc::TEXT_ROWS; ++row)
+        if (row_bytes(display, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+int warp_level(const pc::Display& display) {
+    std::string status = row_bytes(display, 17);
+    size_t at = status.find("Warp to level:");
+    return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 14);
+}
+
+int highest_dac_level(const pc::Display& display) {
+    int highest = 0;
+    for (const auto& entry : display.dac) highest = std::max({highest, int{entry[0]}, int{entry[1]}, int{entry[2]}});
+    return highest;
+}
+
+// The rendered window's pixels at the middle of each of a cell's 9 by 16
+// picture pixels equal the cell's glyph in its colours (the pointer's where
+// it stands). Returns the cells that differ.
+std::string cells_that_differ(const window::Drawn& drawn, const std::vector<int>& rows) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(drawn.renderer, &width, &height);
+    std::vector<window::Pixel> shown(static_cast<size_t>(width) * height);
+    SDL_RenderReadPixels(drawn.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4);
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    std::string differ;
+    for (int row : rows) {
+        for (int column = 1; column <= pc::TEXT_COLUMNS; ++column) {
+            pc::Cell cell = drawn.display->text[row - 1][column - 1];
+            bool pointer = pc::mouse_pointer_visible() && mouse.x / 8 == column - 1 && mouse.y / 8 == row - 1;
+            if (pointer) cell.attribute = window::pointer_attribute(cell.attribute);
+            window::Pixel glyph[window::CELL_HEIGHT * window::CELL_WIDTH];
+            window::draw_cell(pc::text_font(), cell, true, glyph, window::CELL_WIDTH);
+            for (int y = 0; y < window::CELL_HEIGHT; ++y)
+                for (int x = 0; x < window::CELL_WIDTH; ++x) {
+                    int px = drawn.area.x + (2 * ((column - 1) * window::CELL_WIDTH + x) + 1) * drawn.area.width /
+                                                (2 * window::TEXT_WIDTH);
+                    int py = drawn.area.y + (2 * ((row - 1) * window::CELL_HEIGHT + y) + 1) * drawn.area.height /
+                                                (2 * window::TEXT_HEIGHT);
+                    if (shown[static_cast<size_t>(py) * width + px] != glyph[y * window::CELL_WIDTH + x]) {
+                        differ += std::to_string(column) + "," + std::to_string(row) + " ";
+                        x = window::CELL_WIDTH, y = window::CELL_HEIGHT;
+                    }
+                }
+        }
+    }
+    return differ;
+}
+
+std::atomic<bool> prompt_shown{false}, question_shown{false}, output_shown{false}, help_shown{false};
+std::atomic<int> menus_drawn{0};  // times the status line appeared on a screen without one
+
+void reset_flags() {
+    for (auto* flag : {&prompt_shown, &question_shown, &output_shown, &help_shown}) *flag = false;
+    menus_drawn = 0;
+}
+
+// What the tests of a menu look at, as the pictures are drawn.
+void observe_menu(const window::Drawn& drawn) {
+    static int last_level = -1, last_fade = -1;
+    static bool had_level = false;
+    static std::string last_slider;
+    const pc::Display& display = *drawn.display;
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
+        int level = highest_dac_level(display);
+        if (level != last_fade) note("fade " + std::to_string(drawn.at_ms) + " " + std::to_string(level));
+        last_fade = level;
+        prompt_shown = row_bytes(display, 24, 12, 25) == "Press A Key...";
+        return;
+    }
+    int level = warp_level(display);
+    if (level != 0 && !had_level && ++menus_drawn == 1) {
+        headless::ScreenDump dump = headless::take_dump(drawn.at_ms);
+        note("menu-characters " + dump.characters);
+        note("menu-foreground " + dump.foreground);
+        note("menu-background " + dump.background);
+        note("menu-cells-differ " + cells_that_differ(drawn, {1, 3, 4, 5, 13, 20, 24}));
+    }
+    had_level = level != 0;
+    if (level != 0 && level != last_level) note("level " + std::to_string(drawn.at_ms) + " " + std::to_string(level));
+    if (level != 0) last_level = level;
+    std::string slider = row_bytes(display, 5, 41, 57);
+    if (level != 0 && slider != last_slider) note("slider " + slider);
+    if (level != 0) last_slider = slider;
+    question_shown = screen_holds(display, "Quit Brakmoor?");
+    output_shown = screen_holds(display, "Press any key continue...");
+    help_shown = screen_holds(display, "-skip : skips");
+    if (output_shown) note("after-game " + row_bytes(display, 1) + row_bytes(display, 2) + row_bytes(display, 3));
+}
+
+void answer_quit_with_yes() {
+    tap_key(SDL_SCANCODE_ESCAPE);
+    wait_for([] { return question_shown.load(); });
+    tap_key(SDL_SCANCODE_Y);
+}
+
+uint64_t number_at(const std::string& line, int field) {
+    std::istringstream words(line);
+    uint64_t value = 0;
+    for (int i = 0; i <= field; ++i) words >> value;
+    return value;
+}
+
+}  // namespace
+
+TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun run = run_in_window({}, dir.path(), observe_menu, [] {
+        wait_for([] { return prompt_shown.load(); });
+        tap_key(SDL_SCANCODE_SPACE);
+        wait_for([] { return menus_drawn == 1; });
+        sleep_ms(300);
+        note("down " + std::to_string(child_now_ms()));
+        push_key(SDL_SCANCODE_DOWN, true);
+        sleep_ms(1000);
+        note("up " + std::to_string(child_now_ms()));
+        push_key(SDL_SCANCODE_DOWN, false);
+        sleep_ms(1500);  // the typematic's characters drain from the buffer, one a pass
+        note("still " + std::to_string(child_now_ms()));
+        click_cell(41, 5);  // the sound volume's "-"
+        sleep_ms(300);
+        click_cell(57, 5);  // and its "+"
+        sleep_ms(300);
+        answer_quit_with_yes();
+    });
+    EXPECT_EQ(run.exit_code, 0);
+
+    // Every step of the fade shown, over 2 s: the brightest colour at levels
+    // 1 to 63, one after another (the picture is drawn while all is black,
+    // and the 64th step changes nothing).
+    std::vector<std::string> fade = run.tagged("fade");
+    ASSERT_EQ(fade.size(), 63u);
+    for (int level = 1; level <= 63; ++level) EXPECT_EQ(number_at(fade[level - 1], 1), static_cast<uint64_t>(level));
+    uint64_t fade_ms = number_at(fade.back(), 0) - number_at(fade.front(), 0);
+    EXPECT_GE(fade_ms, 1800u);
+    EXPECT_LE(fade_ms, 4000u);
+
+    headless::ScreenDump menu;
+    menu.characters = run.tagged("menu-characters").at(0);
+    menu.foreground = run.tagged("menu-foreground").at(0);
+    menu.background = run.tagged("menu-background").at(0);
+    expect_golden(menu, "first_menu");
+    EXPECT_EQ(run.tagged("menu-cells-differ").at(0), "");
+
+    // Down held: a level a pass, each pass with its 150 ms pause; none after the release.
+    uint64_t down = number_at(run.tagged("down").at(0), 0), up = number_at(run.tagged("up").at(0), 0);
+    uint64_t still = number_at(run.tagged("still").at(0), 0);
+    std::vector<uint64_t> moves;
+    int last_level = 0;
+    for (const std::string& line : run.tagged("level")) {
+        uint64_t at = number_at(line, 0);
+        if (at > down && at < still) moves.push_back(at);
+        if (at < still) last_level = static_cast<int>(number_at(line, 1));
+    }
+    ASSERT_GE(moves.size(), 4u);
+    EXPECT_LE(moves.size(), 7u);
+    EXPECT_EQ(last_level, 1 + static_cast<int>(moves.size()));
+    for (size_t i = 1; i < moves.size(); ++i) EXPECT_GE(moves[i] - moves[i - 1], 148u);
+    EXPECT_LE(moves.back(), up + 150);
+
+    // The knob (0xFE) a cell to the left after "-", back after "+".
+    std::vector<std::string> slider = run.tagged("slider");
+    ASSERT_GE(slider.size(), 3u);
+    EXPECT_EQ(slider[0].substr(15, 2), "\xFE+");
+    EXPECT_EQ(slider[1].substr(14, 3), "\xFE\xC4+");
+    EXPECT_EQ(slider[2].substr(15, 2), "\xFE+");
+}
+
+TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nprintf 'First line\\n'\nprintf '\\033[31mSecond line\\n' >&2\n");
+    reset_flags();
+    WindowRun run = run_in_window({"-skip"}, dir.path(), observe_menu, [] {
+        wait_for([] { return menus_drawn == 1; });
+        tap_key(SDL_SCANCODE_R);
+        wait_for([] { return output_shown.load(); });
+        tap_key(SDL_SCANCODE_SPACE);
+        wait_for([] { return menus_drawn == 2; });
+        answer_quit_with_yes();
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> after = run.tagged("after-game");
+    ASSERT_FALSE(after.empty());
+    std::string line = "First line" + std::string(70, ' ') + "\x1B[31mSecond line" + std::string(64, ' ') +
+                       "Press any key continue..." + std::string(55, ' ');
+    EXPECT_EQ(after.back(), line);
+}
+
+TEST(WindowEndToEnd, HelpKeepsTheWindowUntilAKeyAndClosingIsAQuit) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun help = run_in_window({"-?"}, dir.path(), observe_menu, [] {
+        wait_for([] { return help_shown.load(); });
+        sleep_ms(500);
+        note("still-open");
+        tap_key(SDL_SCANCODE_SPACE);
+    });
+    EXPECT_EQ(help.exit_code, 0);
+    ASSERT_FALSE(help.notes.empty());
+    EXPECT_EQ(help.notes.back(), "still-open");
+
+    reset_flags();
+    WindowRun closed = run_in_window({"-skip"}, dir.path(), observe_menu, [] {
+        wait_for([] { return menus_drawn == 1; });
+        note("closing");
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    });
+    // A window kept open would have held the run until the child's time ran out.
+    EXPECT_EQ(closed.exit_code, 0);
+    EXPECT_EQ(std::count(closed.notes.begin(), closed.notes.end(), "closing"), 1);
+}

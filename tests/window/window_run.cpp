@@ -1,0 +1,180 @@
+#include "window_run.h"
+
+#include "core/launcher.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// SDL and the libraries it loads keep memory they never give back; the
+// launcher's own leaks are looked for on the headless host.
+void ignore_leaks_from_here() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+}
+
+std::mutex notes_lock;
+std::vector<std::string> child_notes;
+std::string child_record_path;
+std::atomic<bool> window_open{false};
+window::WindowHost* the_child_host = nullptr;
+
+// Each note as its length, a newline and its bytes: notes may hold newlines.
+void write_record() {
+    std::lock_guard<std::mutex> hold(notes_lock);
+    std::ofstream out(child_record_path, std::ios::binary);
+    for (const std::string& line : child_notes) out << line.size() << '\n' << line;
+}
+
+std::vector<std::string> read_record(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> notes;
+    size_t size;
+    while (in >> size) {
+        in.ignore(1);
+        std::string line(size, '\0');
+        in.read(line.data(), static_cast<std::streamsize>(size));
+        notes.push_back(line);
+    }
+    return notes;
+}
+
+[[noreturn]] void run_child(const std::vector<std::string>& arguments, const std::string& directory,
+                            std::function<void(const window::Drawn&)> observe, std::function<void()> script,
+                            int limit_ms) {
+    alarm(static_cast<unsigned>(limit_ms / 1000 + 1));
+    ignore_leaks_from_here();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a benchmark may ask for a display
+    if (chdir(directory.c_str()) != 0) std::_Exit(120);
+    // Standard output is the screen, as when started from a desktop.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(121);
+    // First, so that it runs last: after the host's end, which may wait for a key.
+    std::atexit(write_record);
+    std::string error;
+    window::WindowHost* host = window::install_window_host(error);
+    if (host == nullptr) {
+        std::fprintf(stderr, "no window: %s\n", error.c_str());
+        std::_Exit(122);
+    }
+    the_child_host = host;
+    host->on_drawn = [observe](const window::Drawn& drawn) {
+        window_open = true;
+        if (observe) observe(drawn);
+    };
+    std::thread([script] {
+        wait_for([] { return window_open.load(); });
+        if (script) script();
+    }).detach();
+    std::vector<std::string> words = {"BRK2LNCH.EXE"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int code = launcher_main(static_cast<int>(words.size()), argv.data());
+    host->close_at_once();
+    std::exit(code);
+}
+
+}  // namespace
+
+std::vector<std::string> WindowRun::tagged(const std::string& tag) const {
+    std::vector<std::string> found;
+    for (const std::string& line : notes)
+        if (line.rfind(tag + " ", 0) == 0) found.push_back(line.substr(tag.size() + 1));
+    return found;
+}
+
+WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
+                        std::function<void(const window::Drawn&)> observe, std::function<void()> script,
+                        int limit_ms) {
+    char pattern[] = "/tmp/brk2lnch-window-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0) close(fd);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        child_record_path = pattern;
+        run_child(arguments, directory, std::move(observe), std::move(script), limit_ms);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    WindowRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.notes = read_record(pattern);
+    std::remove(pattern);
+    return run;
+}
+
+void note(const std::string& line) {
+    std::lock_guard<std::mutex> hold(notes_lock);
+    child_notes.push_back(line);
+}
+
+uint64_t child_now_ms() { return pc::host().now_ms(); }
+
+window::WindowHost& child_host() { return *the_child_host; }
+
+void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool wait_for(const std::function<bool()>& condition, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 5) {
+        if (condition()) return true;
+        sleep_ms(5);
+    }
+    return condition();
+}
+
+void push_key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+void tap_key(SDL_Scancode scancode, int hold_ms) {
+    push_key(scancode, true);
+    sleep_ms(hold_ms);
+    push_key(scancode, false);
+}
+
+// The window keeps its first size in these tests: the picture fills it.
+void move_to_cell(int column, int row) {
+    window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = area.x + ((column - 1) * 8 + 4) * area.width / 640;
+    event.motion.y = area.y + ((row - 1) * 8 + 4) * area.height / 200;
+    SDL_PushEvent(&event);
+}
+
+void click_cell(int column, int row) {
+    move_to_cell(column, row);
+    window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+    SDL_Event event{};
+    event.button.x = area.x + ((column - 1) * 8 + 4) * area.width / 640;
+    event.button.y = area.y + ((row - 1) * 8 + 4) * area.height / 200;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.type = SDL_MOUSEBUTTONDOWN;
+    sleep_ms(50);
+    SDL_PushEvent(&event);
+    sleep_ms(100);
+    event.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&event);
+}

@@ -1,0 +1,40 @@
+// Runs the whole launcher in a child process on the window host, in SDL's
+// offscreen driver (no display needed), with events pushed by a script
+// thread as a player would make them, and brings back what the child noted.
+#pragma once
+
+#include "hosts/window/window_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct WindowRun {
+    int exit_code = -1;
+    std::vector<std::string> notes;
+    // The notes that begin with `tag` and a blank, without them.
+    std::vector<std::string> tagged(const std::string& tag) const;
+};
+
+// In the child: `observe` sees every picture the host draws (on the
+// launcher's thread); `script` runs on a thread of its own once the window is
+// open. Both note what the test looks at. The child is ended after
+// `limit_ms`.
+WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
+                        std::function<void(const window::Drawn&)> observe, std::function<void()> script,
+                        int limit_ms = 60000);
+
+// For the child's observer and script.
+void note(const std::string& line);
+uint64_t child_now_ms();
+window::WindowHost& child_host();
+void sleep_ms(int milliseconds);
+// Waits until the condition holds, at most timeout_ms; false when it never did.
+bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000);
+void push_key(SDL_Scancode scancode, bool down);
+void tap_key(SDL_Scancode scancode, int hold_ms = 80);
+// The pointer to the middle of a text cell (from 1), then a left click there.
+void move_to_cell(int column, int row);
+void click_cell(int column, int row);
