@@ -25,7 +25,8 @@ void write_game_folder(const TempDir& dir, const std::string& game_script) {
     for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
     write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
     std::string config;
-    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + "\t\t0\r\n";
+    // Lines long enough for what Run writes, so that it says nothing.
+    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + std::string(16, ' ') + "0\r\n";
     write_file(dir.file("DEFAULT.CFG"), config);
     write_file(dir.file("doom2.exe"), game_script);
     chmod(dir.file("doom2.exe").c_str(), 0755);
