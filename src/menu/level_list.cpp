@@ -28,6 +28,22 @@ int shown_name_length(const char* slot) {
     return length;
 }
 
+// A backspace would step out of the window and a bell would show nothing:
+// in a name every byte shows as its glyph, as written into display memory.
+void print_name(const char* name, int length) {
+    for (int k = 0; k < length; ++k) {
+        uint8_t character = static_cast<uint8_t>(name[k]);
+        if (character != '\b' && character != '\a') {
+            console_printf("%c", character);
+            continue;
+        }
+        int16_t column = cursor_column(), row = cursor_row();
+        const uint8_t cell[2] = {character, text_attribute()};
+        put_cells(column, row, column, row, cell);
+        goto_cell(static_cast<int16_t>(column + 1), row);
+    }
+}
+
 }  // namespace
 
 void draw_level_row(int16_t i) {
@@ -42,7 +58,7 @@ void draw_level_row(int16_t i) {
     set_text_background(i == 0 ? RED : BLACK);
     goto_cell(LIST_LEFT, row);
     const char* name = level_name(level - 1);
-    console_printf("%.*s", shown_name_length(name), name);
+    print_name(name, shown_name_length(name));
 }
 
 void level_list_up() {

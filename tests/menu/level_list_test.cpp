@@ -112,6 +112,17 @@ TEST_F(LevelListTest, ARedrawShowsTheListFromTheWarpLevel) {
     expect_window_shows(24);  // rows 11 to 14 blank, not left from the redraw
 }
 
+namespace {
+
+// A row's glyphs (UTF-8) with the blanks after them to the window's width.
+std::string padded_to_window(const std::string& shown) {
+    size_t columns = 0;
+    for (unsigned char byte : shown) columns += (byte & 0xC0) != 0x80;
+    return shown + std::string(30 - columns, ' ');
+}
+
+}  // namespace
+
 // Names the reader accepts but that do not fit a row as they stand: each row
 // shows its slot up to the first CR, LF or zero, or the slot's end, within
 // the window's 30 columns; the frame, the scroll bar and the cells beyond
@@ -128,6 +139,8 @@ TEST_F(LevelListTest, LongAndOddNamesStayInsideTheWindow) {
         {"30 characters and LF fill the slot", x30 + "\n", x30, FIXTURE_NAMES[0]},
         {"a zero inside", std::string("Keep\0Hidden\r\n", 13), "Keep", FIXTURE_NAMES[0]},
         {"a lone CR inside", "Two\rParts\r\n", "Two", FIXTURE_NAMES[0]},
+        {"a backspace and a bell show as glyphs", "\bBack\aspace\r\n", "\xE2\x97\x98" "Back" "\xE2\x80\xA2" "space",
+         FIXTURE_NAMES[0]},
     };
     start();
     draw_menu();
@@ -146,8 +159,8 @@ TEST_F(LevelListTest, LongAndOddNamesStayInsideTheWindow) {
         title_picture = nullptr;
         draw_menu();
         headless::ScreenDump s = screen();
-        EXPECT_EQ(glyphs(s, 4, 4, 33), c.row_4 + std::string(30 - c.row_4.size(), ' '));
-        EXPECT_EQ(glyphs(s, 5, 4, 33), c.row_5 + std::string(30 - c.row_5.size(), ' '));
+        EXPECT_EQ(glyphs(s, 4, 4, 33), padded_to_window(c.row_4));
+        EXPECT_EQ(glyphs(s, 5, 4, 33), padded_to_window(c.row_5));
         for (int row = 1; row <= 25; ++row) {
             bool window = row >= 4 && row <= 14;
             EXPECT_EQ(glyphs(s, row, 1, 3), glyphs(usual, row, 1, 3)) << "row " << row;
