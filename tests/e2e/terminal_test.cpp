@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -216,16 +217,40 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
     EXPECT_FALSE(s->exit_status());
 }
 
-TEST_F(TerminalTest, EachAutoRepeatOfAHeldKeyMovesOneLevel) {
-    auto s = start_menu();
-    // A terminal without key releases repeats a held key as fresh presses.
-    for (int i = 0; i < 10; ++i) {
-        s->send(e2e::keys::page_down);
-        s->pump(40ms);
+// The level the status line shows; 0 when it shows none.
+int shown_level(const PtyScreen& s) {
+    std::string row = s.row_text(17);
+    size_t at = row.find("Warp to level: ");
+    return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + 15);
+}
+
+TEST_F(TerminalTest, AHeldKeyWithoutReleasesMovesWhileItRepeatsAndStopsSoonAfter) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        int repeats;
+        int min_moves, max_moves;
+    };
+    // A terminal's auto-repeat, each repeat its own write 33 ms apart: the
+    // arrow moves by its 150 ms steps that fit in the hold, PgDn a level a pass.
+    const Case cases[] = {
+        {"Down held 1 s", e2e::keys::down, 30, 6, 8},
+        {"PgDn held 0.3 s", e2e::keys::page_down, 9, 8, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = start_menu();
+        for (int i = 0; i < c.repeats; ++i) {
+            s->send(c.bytes);
+            s->pump(33ms);
+        }
+        s->pump(200ms);
+        int level = shown_level(*s);
+        s->pump(600ms);
+        EXPECT_EQ(shown_level(*s), level) << "the list went on more than 200 ms after the last repeat";
+        EXPECT_GE(level - 1, c.min_moves) << s->describe();
+        EXPECT_LE(level - 1, c.max_moves) << s->describe();
     }
-    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 11); })) << s->describe();
-    s->wait_quiet(400ms);
-    EXPECT_TRUE(shows_level(*s, 11)) << s->describe();
 }
 
 TEST_F(TerminalTest, WithKittyReleasesAHeldKeyMovesUntilReleased) {
@@ -310,6 +335,69 @@ TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
     EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
     EXPECT_EQ(s->row_text(24), BOTTOM_ROW);
     EXPECT_TRUE(s->has_text(4, 14, "Level 11"));
+}
+
+TEST_F(TerminalTest, TooSmallATerminalPausesTheMenuAndDropsWhatIsTyped) {
+    auto s = start_menu();
+    s->send(e2e::keys::down);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2); })) << s->describe();
+    s->wait_quiet();
+    s->resize(80, 24);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("ignored").has_value(); }))
+        << s->describe();
+    // Keys, a click on [X] and Esc y: none reaches the hidden menu.
+    for (std::string_view bytes : {e2e::keys::down, e2e::keys::page_down, std::string_view("r")}) {
+        s->send(bytes);
+        s->pump(100ms);
+    }
+    s->click(4, 1);
+    s->send(e2e::keys::escape);
+    s->pump(300ms);
+    s->send("y");
+    s->pump(500ms);
+    EXPECT_FALSE(s->exit_status()) << s->describe();
+    s->resize(80, 25);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2) && p.find_text("[X]"); }))
+        << s->describe();
+    s->wait_quiet();
+    EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
+    EXPECT_TRUE(shows_level(*s, 2)) << s->describe();
+    EXPECT_FALSE(s->find_text("Quit Brakmoor?")) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+}
+
+TEST_F(TerminalTest, MousePresenceIsTheTerminalsAnswerOrElseTerminfos) {
+    struct Case {
+        const char* name;
+        bool answers;
+        bool menu;
+    };
+    // vt100's terminfo has no kmous: only the terminal's answer tells.
+    const Case cases[] = {
+        {"answers the mouse query", true, true},
+        {"answers nothing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Replies replies;
+        replies.mode_reports = c.answers;
+        e2e::Launch launch;
+        launch.arguments = {"-skip"};
+        launch.directory = dir.path();
+        launch.replies = replies;
+        launch.term = "vt100";
+        PtyScreen s(launch);
+        if (c.menu) {
+            EXPECT_TRUE(s.wait_until(menu_ready)) << s.describe();
+            EXPECT_GE(s.modes().mouse_reporting, 1000);
+            continue;
+        }
+        auto status = s.wait_exit();
+        ASSERT_TRUE(status) << s.describe();
+        EXPECT_EQ(status->code, 1);
+        EXPECT_TRUE(s.find_text("Mouse not")) << s.describe();  // where the drawing left the cursor
+        expect_terminal_restored(s);
+    }
 }
 
 TEST_F(TerminalTest, InALargerTerminalThePromptFollowsTheLastLineWritten) {
