@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -15,6 +19,27 @@ using e2e::PtyScreen;
 using namespace std::chrono_literals;
 
 const char* const SCREEN = "/usr/bin/screen";
+
+// Screen's server outlives its client: the session is ended by name.
+class ScreenSession {
+public:
+    explicit ScreenSession(std::string sockets)
+        : sockets_(std::move(sockets)), name_("brk2lnch-e2e-" + std::to_string(getpid())) {}
+    ~ScreenSession() {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("SCREENDIR", sockets_.c_str(), 1);
+            execl(SCREEN, SCREEN, "-S", name_.c_str(), "-X", "quit", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string sockets_;
+    std::string name_;
+};
 
 bool shows_level(const PtyScreen& s, int level) {
     auto at = s.find_text("Warp to level: " + std::to_string(level) + "   Control:");
@@ -28,10 +53,11 @@ TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
     std::string sockets = dir.file("sockets");
     ASSERT_EQ(mkdir(sockets.c_str(), 0700), 0);
 
+    ScreenSession session(sockets);
     e2e::Launch launch;
     launch.program = SCREEN;
     // The shell goes on after the launcher, so that the window stays.
-    launch.arguments = {"-c", "/dev/null", "/bin/sh", "-c",
+    launch.arguments = {"-S", session.name(), "-c", "/dev/null", "/bin/sh", "-c",
                         std::string("'") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600"};
     launch.directory = dir.path();
     launch.columns = 90;
