@@ -49,10 +49,11 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
+// The level at the top of the list (names are "Level N"); 0 when none shows.
+// The list moves at once, the status line only after the arrow's pause.
 int shown_level(const e2e::PtyScreen& s) {
-    std::string row = s.row_text(17);
-    size_t at = row.find("Warp to level: ");
-    return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + 15);
+    std::string name = s.text(4, 4, 9);
+    return name.rfind("Level ", 0) == 0 ? std::atoi(name.c_str() + 6) : 0;
 }
 
 bool menu_ready(const e2e::PtyScreen& s) { return shown_level(s) == 1 && s.has_text(45, 13, "∞"); }

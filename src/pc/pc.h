@@ -125,7 +125,8 @@ void idle();
 // Wait, taking input and presenting, until the clock reaches the moment.
 void wait_until(uint64_t moment_ms);
 
-// How long a host may sleep in one idle call with nothing to wake it.
+// How long a host may sleep in one idle call with nothing to wake it, while
+// passes still change something (see Host::idle).
 constexpr uint64_t FRAME_MS = 16;
 
 // --- Programs and files ----------------------------------------------------

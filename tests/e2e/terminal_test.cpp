@@ -217,11 +217,11 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
     EXPECT_FALSE(s->exit_status());
 }
 
-// The level the status line shows; 0 when it shows none.
+// The level at the top of the list (names are "Level N"); 0 when none shows.
+// The list moves at once, the status line only after the arrow's pause.
 int shown_level(const PtyScreen& s) {
-    std::string row = s.row_text(17);
-    size_t at = row.find("Warp to level: ");
-    return at == std::string::npos ? 0 : std::atoi(row.c_str() + at + 15);
+    std::string name = s.text(4, 4, 9);
+    return name.rfind("Level ", 0) == 0 ? std::atoi(name.c_str() + 6) : 0;
 }
 
 TEST_F(TerminalTest, AHeldKeyWithoutReleasesMovesWhileItRepeatsAndStopsSoonAfter) {

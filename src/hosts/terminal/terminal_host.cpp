@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +230,8 @@ void TerminalHost::present() {
 bool TerminalHost::wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
-    bool any = false;
+    // A signal's handler may have changed what is to be shown.
+    bool any = ready < 0 && errno == EINTR;
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
