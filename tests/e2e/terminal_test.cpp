@@ -337,6 +337,26 @@ TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
     EXPECT_TRUE(s->has_text(4, 14, "Level 11"));
 }
 
+TEST_F(TerminalTest, APasteIsNoTypingAndAFloodFillsOnlyTheKeyboardBuffer) {
+    auto s = start_menu();
+    EXPECT_TRUE(s->modes().private_modes[2004]) << "bracketed paste is not on";
+    // A large paste of every byte there is, marked as the terminal marks it.
+    std::string noise;
+    for (unsigned i = 0; i < 300000; ++i) noise += static_cast<char>((i * 7919u + i / 251) % 256);
+    for (size_t at; (at = noise.find("\x1b[201~")) != std::string::npos;) noise.erase(at, 1);
+    s->send("\x1b[200~" + noise + "\x1b[201~");
+    s->pump(1000ms);
+    EXPECT_TRUE(shows_level(*s, 1)) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+    // Unmarked, a hundred presses in one read: the BIOS buffer's 15 count.
+    s->send(repeat(std::string(e2e::keys::page_down), 100));
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 16); })) << s->describe();
+    s->wait_quiet(500ms);
+    EXPECT_TRUE(shows_level(*s, 16)) << s->describe();
+    s->send(e2e::keys::escape);
+    EXPECT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+}
+
 TEST_F(TerminalTest, TooSmallATerminalPausesTheMenuAndDropsWhatIsTyped) {
     auto s = start_menu();
     s->send(e2e::keys::down);
