@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -229,27 +230,32 @@ TEST_F(TerminalTest, AHeldKeyWithoutReleasesMovesWhileItRepeatsAndStopsSoonAfter
         const char* name;
         std::string_view bytes;
         int repeats;
-        int min_moves, max_moves;
+        double step_ms;  // the list's pace while the key is down
     };
     // A terminal's auto-repeat, each repeat its own write 33 ms apart: the
-    // arrow moves by its 150 ms steps that fit in the hold, PgDn a level a pass.
+    // arrow moves by its 150 ms steps that fit in the hold, PgDn a level a
+    // pass (a frame, or a little more on a busy machine).
     const Case cases[] = {
-        {"Down held 1 s", e2e::keys::down, 30, 6, 8},
-        {"PgDn held 0.3 s", e2e::keys::page_down, 9, 8, 25},
+        {"Down held 1 s", e2e::keys::down, 30, 150},
+        {"PgDn held 0.3 s", e2e::keys::page_down, 9, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = start_menu();
+        auto first = std::chrono::steady_clock::now();
         for (int i = 0; i < c.repeats; ++i) {
             s->send(c.bytes);
-            s->pump(33ms);
+            if (i + 1 < c.repeats) s->pump(33ms);
         }
+        double held_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
         s->pump(200ms);
         int level = shown_level(*s);
         s->pump(600ms);
         EXPECT_EQ(shown_level(*s), level) << "the list went on more than 200 ms after the last repeat";
-        EXPECT_GE(level - 1, c.min_moves) << s->describe();
-        EXPECT_LE(level - 1, c.max_moves) << s->describe();
+        // The steps that fit in the hold and the release's gap after it (at
+        // most 150 ms), one more or less; a loaded machine's passes may run long.
+        EXPECT_GE(level - 1, static_cast<int>(held_ms / (c.step_ms * 1.5))) << s->describe();
+        EXPECT_LE(level - 1, static_cast<int>((held_ms + 150) / c.step_ms) + 1) << s->describe();
     }
 }
 
