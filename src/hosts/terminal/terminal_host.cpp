@@ -113,7 +113,8 @@ void TerminalHost::start() {
 
 // Kitty keyboard flags, then the device attributes that every terminal
 // answers: an answer to the first before the second means the protocol is
-// there. The graphics query goes first so that its answer, if any, too.
+// there. The mouse and graphics queries go first so that their answers, if
+// any, come before it too.
 void TerminalHost::probe() {
     probing_ = true;
     send(MOUSE_QUERY);
@@ -254,7 +255,8 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
 }
 
 // The keys and mouse reports of one read go to the queue together, so that
-// it can tell a paste from a key held; while paused they are dropped.
+// it can tell keys sent together from a key held; while paused they are
+// dropped.
 void TerminalHost::take_read(const std::vector<InputEvent>& events) {
     std::vector<InputEvent> input;
     for (const InputEvent& event : events) {
