@@ -177,6 +177,7 @@ TEST(InputQueue, AHeldKeyMovesAsLongAsItsRepeatsLastAndStopsSoonAfter) {
         {"one tap", stream("\x1b[B", 1, 33), true, 1, 1},
         {"one tap of PgDn", stream("\x1b[6~", 1, 33), false, 1, 1},
         {"two taps apart", {{0, "\x1b[B"}, {400, "\x1b[B"}}, true, 2, 2},
+        {"a quick double tap of PgDn", {{0, "\x1b[6~"}, {50, "\x1b[6~"}}, false, 2, 2},
         {"three in one read", {{0, "\x1b[B\x1b[B\x1b[B"}}, true, 3, 3},
         {"three PgDn in one read", {{0, "\x1b[6~\x1b[6~\x1b[6~"}}, false, 3, 3},
     };

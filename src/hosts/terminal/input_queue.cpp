@@ -56,12 +56,16 @@ bool InputQueue::is_repeat(const std::vector<InputEvent>& events, uint64_t now_m
         ++presses;
     }
     if (presses == 0 || now_ms - stream_last_ms_ > REPEAT_WINDOW_MS) return false;
-    return presses == 1 || (held_ && held_->key == stream_key_);
+    if (held_ && held_->key == stream_key_) return true;
+    return presses == 1 && stream_presses_ + 1 >= STREAM_PRESSES;
 }
 
+// A tap may start a stream, or go on with one too short yet to be a hold.
 void InputQueue::add_tap(const InputEvent& key, bool lone, uint64_t now_ms) {
     if (push_press(key_input(key, PcInput::Kind::Press, true)))
         queue_.push_back(key_input(key, PcInput::Kind::Release, true));
+    bool goes_on = lone && key.key == stream_key_ && now_ms - stream_last_ms_ <= REPEAT_WINDOW_MS;
+    stream_presses_ = goes_on ? stream_presses_ + 1 : lone ? 1 : 0;
     stream_key_ = lone ? key.key : pc::PcKey::None;
     stream_last_ms_ = now_ms;
 }
@@ -203,6 +207,7 @@ std::vector<PcInput> InputQueue::let_go() {
     keys_down_.reset();
     buttons_ = delivered_buttons_ = 0;
     stream_key_ = pc::PcKey::None;
+    stream_presses_ = 0;
     return releases;
 }
 

@@ -5,11 +5,12 @@
 // Where the terminal reports no releases, we make them up, and they go out
 // only at ends of passes, so that a pass sees each key down however long it
 // pauses. A key that arrives in a read with others, or alone but not as part
-// of a stream, is a tap: down for exactly one pass. A paced stream of one key,
-// each in its own read (the terminal's auto-repeat), is that key held: it
-// stays down while the stream lasts, and its release follows a gap that
-// covers the stream's interval. Never more presses wait than the BIOS buffer
-// holds; the rest are dropped, as a full buffer drops them. Pure: no I/O.
+// of a stream, is a tap: down for exactly one pass. A paced stream of one
+// key, each in its own read (the terminal's auto-repeat), is that key held
+// from its third press on: it stays down while the stream lasts, and its
+// release follows a gap that covers the stream's interval. Never more presses
+// wait than the BIOS buffer holds; the rest are dropped, as a full buffer
+// drops them. Pure: no I/O.
 #pragma once
 
 #include "hosts/terminal/input_decoder.h"
@@ -40,6 +41,8 @@ public:
     static constexpr uint64_t REPEAT_WINDOW_MS = 90;
     // The longest a held key stays down after its last repeat.
     static constexpr uint64_t MAX_RELEASE_GAP_MS = 150;
+    // Presses in a stream before it is a hold: a quick double tap is two taps.
+    static constexpr int STREAM_PRESSES = 3;
 
     // The key and mouse events of one read, as it came at now_ms.
     // reports_releases: the terminal sends repeat and release events.
@@ -82,6 +85,7 @@ private:
     std::bitset<static_cast<size_t>(pc::PcKey::Count)> keys_down_;  // as the PC saw them
     // The stream of lone presses being watched, and the key it holds down.
     pc::PcKey stream_key_ = pc::PcKey::None;
+    int stream_presses_ = 0;
     uint64_t stream_last_ms_ = 0;
     std::optional<HeldKey> held_;
 };
