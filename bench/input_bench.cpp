@@ -10,6 +10,7 @@
 //     input_bench [LAUNCHER [DIALOG]]
 //
 // Exit status 1 when a goal is missed or a measurement failed.
+#include "bench_report.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
@@ -31,23 +32,11 @@ constexpr auto IDLE_TIME = 10s;
 constexpr auto REPEAT_INTERVAL = 33ms;
 constexpr int REPEATS = 30;
 
-bool all_goals_met = true;
+using bench::all_goals_met;
+using bench::fail;
+using bench::format;
 
-void report(const std::string& figure, const std::string& goal, bool met) {
-    std::printf("  %-72s goal: %-26s %s\n", figure.c_str(), goal.c_str(), met ? "met" : "MISSED");
-    all_goals_met = all_goals_met && met;
-}
-
-void fail(const std::string& what, const e2e::PtyScreen& screen) {
-    std::printf("  measurement failed: %s\n%s", what.c_str(), screen.describe().c_str());
-    all_goals_met = false;
-}
-
-std::string format(const char* pattern, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
+void report(const std::string& figure, const std::string& goal, bool met) { bench::report(figure, goal, met, 72); }
 
 // The level at the top of the list (names are "Level N"); 0 when none shows.
 // The list moves at once, the status line only after the arrow's pause.
