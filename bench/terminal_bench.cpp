@@ -10,6 +10,7 @@
 //     terminal_bench [LAUNCHER [NCURSES_MENU]]
 //
 // Exit status 1 when a goal is missed or a measurement failed.
+#include "bench_report.h"
 #include "e2e/pty_screen.h"
 #include "process_cpu.h"
 #include "support/fixtures.h"
@@ -33,23 +34,10 @@ constexpr auto IDLE_TIME = 10s;
 constexpr int KEY_COUNT = 200;
 constexpr double FRAME_MS = 16.0;
 
-bool all_goals_met = true;
-
-void report(const std::string& figure, const std::string& goal, bool met) {
-    std::printf("  %-66s goal: %-28s %s\n", figure.c_str(), goal.c_str(), met ? "met" : "MISSED");
-    all_goals_met = all_goals_met && met;
-}
-
-void fail(const std::string& what, const e2e::PtyScreen& screen) {
-    std::printf("  measurement failed: %s\n%s", what.c_str(), screen.describe().c_str());
-    all_goals_met = false;
-}
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
+using bench::all_goals_met;
+using bench::fail;
+using bench::format;
+using bench::report;
 
 std::string status_prefix(int level) { return "Warp to level: " + std::to_string(level) + "   Control: "; }
 

@@ -25,6 +25,9 @@ public:
     // end_of_pass tells pc::idle (a polling loop finished one pass) from
     // pc::wait_until (a pause in the middle of one): a host that must make
     // up key releases times them by passes, so that each press is seen.
+    // A pause is a timed wait and must end on time; a pass's end is only a
+    // poll, so a host that sees passes change nothing (no input, no pause,
+    // the same display) may sleep past wake_at_ms until input comes.
     virtual void idle(uint64_t wake_at_ms, bool end_of_pass) = 0;
 
     // The clock, in milliseconds from an arbitrary start. Monotonic.

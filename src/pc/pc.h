@@ -126,7 +126,8 @@ void idle();
 // moment already past still presents once.
 void wait_until(uint64_t moment_ms);
 
-// How long a host may sleep in one idle call with nothing to wake it.
+// How long a host may sleep in one idle call with nothing to wake it, while
+// passes still change something (see Host::idle).
 constexpr uint64_t FRAME_MS = 16;
 
 // --- Programs and files ----------------------------------------------------

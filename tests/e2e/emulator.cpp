@@ -196,6 +196,10 @@ void Emulator::finish_csi(char final_byte) {
         kitty_keyboard(leader, n);
     } else if (final_byte == 'c' && (leader == 0 || leader == '>') && n[0] <= 0) {
         if (replies_.device_attributes) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
+    } else if (final_byte == 'p' && leader == '?' && sequence_.back() == '$' && replies_.mode_reports) {
+        // DECRQM: the mouse modes are known and off; others unknown.
+        bool known = n[0] == 1000 || n[0] == 1002 || n[0] == 1003 || n[0] == 1006;
+        answers_ += "\x1b[?" + std::to_string(n[0]) + (known ? ";2$y" : ";0$y");
     } else if (final_byte == 'n' && leader == 0 && n[0] == 6 && replies_.cursor_position) {
         VTermPos position;
         vterm_state_get_cursorpos(state_, &position);

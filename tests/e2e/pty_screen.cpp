@@ -46,6 +46,7 @@ Replies Replies::xterm() {
     Replies r;
     r.device_attributes = true;
     r.cursor_position = true;
+    r.mode_reports = true;
     return r;
 }
 

@@ -8,6 +8,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -216,16 +218,45 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
     EXPECT_FALSE(s->exit_status());
 }
 
-TEST_F(TerminalTest, EachAutoRepeatOfAHeldKeyMovesOneLevel) {
-    auto s = start_menu();
-    // A terminal without key releases repeats a held key as fresh presses.
-    for (int i = 0; i < 10; ++i) {
-        s->send(e2e::keys::page_down);
-        s->pump(40ms);
+// The level at the top of the list (names are "Level N"); 0 when none shows.
+// The list moves at once, the status line only after the arrow's pause.
+int shown_level(const PtyScreen& s) {
+    std::string name = s.text(4, 4, 9);
+    return name.rfind("Level ", 0) == 0 ? std::atoi(name.c_str() + 6) : 0;
+}
+
+TEST_F(TerminalTest, AHeldKeyWithoutReleasesMovesWhileItRepeatsAndStopsSoonAfter) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        int repeats;
+        double step_ms;  // the list's pace while the key is down
+    };
+    // A terminal's auto-repeat, each repeat its own write 33 ms apart: the
+    // arrow moves by its 150 ms steps that fit in the hold, PgDn a level a
+    // pass (a frame, or a little more on a busy machine).
+    const Case cases[] = {
+        {"Down held 1 s", e2e::keys::down, 30, 150},
+        {"PgDn held 0.3 s", e2e::keys::page_down, 9, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = start_menu();
+        auto first = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.repeats; ++i) {
+            s->send(c.bytes);
+            if (i + 1 < c.repeats) s->pump(33ms);
+        }
+        double held_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+        s->pump(200ms);
+        int level = shown_level(*s);
+        s->pump(600ms);
+        EXPECT_EQ(shown_level(*s), level) << "the list went on more than 200 ms after the last repeat";
+        // The steps that fit in the hold and the release's gap after it (at
+        // most 150 ms), one more or less; a loaded machine's passes may run long.
+        EXPECT_GE(level - 1, static_cast<int>(held_ms / (c.step_ms * 1.5))) << s->describe();
+        EXPECT_LE(level - 1, static_cast<int>((held_ms + 150) / c.step_ms) + 1) << s->describe();
     }
-    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 11); })) << s->describe();
-    s->wait_quiet(400ms);
-    EXPECT_TRUE(shows_level(*s, 11)) << s->describe();
 }
 
 TEST_F(TerminalTest, WithKittyReleasesAHeldKeyMovesUntilReleased) {
@@ -310,6 +341,89 @@ TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
     EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
     EXPECT_EQ(s->row_text(24), BOTTOM_ROW);
     EXPECT_TRUE(s->has_text(4, 14, "Level 11"));
+}
+
+TEST_F(TerminalTest, APasteIsNoTypingAndAFloodFillsOnlyTheKeyboardBuffer) {
+    auto s = start_menu();
+    EXPECT_TRUE(s->modes().private_modes[2004]) << "bracketed paste is not on";
+    // A large paste of every byte there is, marked as the terminal marks it.
+    std::string noise;
+    for (unsigned i = 0; i < 300000; ++i) noise += static_cast<char>((i * 7919u + i / 251) % 256);
+    for (size_t at; (at = noise.find("\x1b[201~")) != std::string::npos;) noise.erase(at, 1);
+    s->send("\x1b[200~" + noise + "\x1b[201~");
+    s->pump(1000ms);
+    EXPECT_TRUE(shows_level(*s, 1)) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+    // Unmarked, a hundred presses in one read: the BIOS buffer's 15 count.
+    s->send(repeat(std::string(e2e::keys::page_down), 100));
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 16); })) << s->describe();
+    s->wait_quiet(500ms);
+    EXPECT_TRUE(shows_level(*s, 16)) << s->describe();
+    s->send(e2e::keys::escape);
+    EXPECT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+}
+
+TEST_F(TerminalTest, TooSmallATerminalPausesTheMenuAndDropsWhatIsTyped) {
+    auto s = start_menu();
+    s->send(e2e::keys::down);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2); })) << s->describe();
+    s->wait_quiet();
+    s->resize(80, 24);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("ignored").has_value(); }))
+        << s->describe();
+    // Keys, a click on [X] and Esc y: none reaches the hidden menu.
+    for (std::string_view bytes : {e2e::keys::down, e2e::keys::page_down, std::string_view("r")}) {
+        s->send(bytes);
+        s->pump(100ms);
+    }
+    s->click(4, 1);
+    s->send(e2e::keys::escape);
+    s->pump(300ms);
+    s->send("y");
+    s->pump(500ms);
+    EXPECT_FALSE(s->exit_status()) << s->describe();
+    s->resize(80, 25);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2) && p.find_text("[X]"); }))
+        << s->describe();
+    s->wait_quiet();
+    EXPECT_EQ(s->row_text(1), TOP_ROW) << s->describe();
+    EXPECT_TRUE(shows_level(*s, 2)) << s->describe();
+    EXPECT_FALSE(s->find_text("Quit Brakmoor?")) << s->describe();
+    EXPECT_FALSE(s->exit_status());
+}
+
+TEST_F(TerminalTest, MousePresenceIsTheTerminalsAnswerOrElseTerminfos) {
+    struct Case {
+        const char* name;
+        bool answers;
+        bool menu;
+    };
+    // vt100's terminfo has no kmous: only the terminal's answer tells.
+    const Case cases[] = {
+        {"answers the mouse query", true, true},
+        {"answers nothing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Replies replies;
+        replies.mode_reports = c.answers;
+        e2e::Launch launch;
+        launch.arguments = {"-skip"};
+        launch.directory = dir.path();
+        launch.replies = replies;
+        launch.term = "vt100";
+        PtyScreen s(launch);
+        if (c.menu) {
+            EXPECT_TRUE(s.wait_until(menu_ready)) << s.describe();
+            EXPECT_GE(s.modes().mouse_reporting, 1000);
+            continue;
+        }
+        auto status = s.wait_exit();
+        ASSERT_TRUE(status) << s.describe();
+        EXPECT_EQ(status->code, 1);
+        EXPECT_TRUE(s.find_text("Mouse not")) << s.describe();  // where the drawing left the cursor
+        expect_terminal_restored(s);
+    }
 }
 
 TEST_F(TerminalTest, InALargerTerminalThePromptFollowsTheLastLineWritten) {

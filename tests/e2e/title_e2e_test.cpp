@@ -92,6 +92,22 @@ TEST(TitleTypeAhead, KeysTypedDuringTheFadeAreTheTitlesNotTheMenus) {
     EXPECT_TRUE(screen.has_text(4, 17, "Warp to level: 1 ")) << screen.describe();
 }
 
+// Shrunk below 80 by 25 during the fade, the launcher stands still: the fade
+// goes on only once the picture can be seen again.
+TEST(TitleTooSmall, TheFadeFinishesOnlyWhenItCanBeSeen) {
+    TempDir dir;
+    PtyScreen screen(title_launch(dir));
+    ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
+    screen.resize(80, 24);
+    screen.pump(3000ms);  // longer than the whole fade
+    EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << screen.describe();
+    screen.resize(80, 25);
+    ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
+    EXPECT_FALSE(screen.find_text(PROMPT).has_value()) << "the fade ended unseen\n" << screen.describe();
+    EXPECT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.find_text(PROMPT).has_value(); }))
+        << screen.describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, TitleE2e,
                          ::testing::Values(TerminalCase{"colours_256", {{"COLORTERM", ""}}},
                                            TerminalCase{"true_colour", {{"COLORTERM", "truecolor"}}}),

@@ -17,24 +17,44 @@ std::string describe_all(const std::vector<InputEvent>& events) {
     return out;
 }
 
-// All bytes in one read, then long enough for every timeout.
-std::string decode(const std::string& bytes, bool expect_cursor_report = false) {
+// The bytes in reads that end at the given offsets, all at one moment,
+// then long enough for every timeout.
+std::string decode_split(const std::string& bytes, const std::vector<size_t>& ends, bool expect_cursor_report = false) {
     InputDecoder decoder;
     if (expect_cursor_report) decoder.expect_cursor_report();
     std::vector<InputEvent> events;
-    decoder.feed(bytes, 1000, events);
+    size_t start = 0;
+    for (size_t end : ends) {
+        decoder.feed(std::string_view(bytes).substr(start, end - start), 1000, events);
+        start = end;
+    }
+    decoder.feed(std::string_view(bytes).substr(start), 1000, events);
     decoder.expire(2000, events);
     return describe_all(events);
 }
 
+std::string decode(const std::string& bytes, bool expect_cursor_report = false) {
+    return decode_split(bytes, {}, expect_cursor_report);
+}
+
 struct Case {
-    const char* bytes;
-    const char* events;
+    std::string bytes;
+    std::string events;
 };
 
+// Every case in one read, and - since where reads split the bytes must
+// change nothing - cut in two at every offset and byte by byte.
 void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(decode(c.bytes), c.events) << "bytes: " << testing::PrintToString(std::string(c.bytes));
+    for (const Case& c : cases) {
+        std::string shown = testing::PrintToString(c.bytes.size() > 80 ? c.bytes.substr(0, 80) + "..." : c.bytes);
+        EXPECT_EQ(decode(c.bytes), c.events) << "bytes: " << shown;
+        size_t stride = c.bytes.size() > 600 ? 7 : 1;
+        for (size_t cut = 1; cut < c.bytes.size(); cut += stride)
+            ASSERT_EQ(decode_split(c.bytes, {cut}), c.events) << "cut at " << cut << ", bytes: " << shown;
+        std::vector<size_t> every_byte;
+        for (size_t end = 1; end < c.bytes.size(); ++end) every_byte.push_back(end);
+        ASSERT_EQ(decode_split(c.bytes, every_byte), c.events) << "byte by byte, bytes: " << shown;
+    }
 }
 
 TEST(InputDecoder, LegacyKeys) {
@@ -95,7 +115,8 @@ TEST(InputDecoder, AnswersToQueries) {
         {"\x1b[?62;4;22c", "device attributes 62;4;22"}, {"\x1b[?1;2c", "device attributes 1;2"},
         {"\x1b[?15u", "kitty flags 15"}, {"\x1b[?0u", "kitty flags 0"},
         {"\x1b_Gi=31;OK\x1b\\", "kitty graphics ok"}, {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", "kitty graphics error"},
-        {"\x1b[?12;40R", "cursor at 40,12"},
+        {"\x1b[?12;40R", "cursor at 40,12"}, {"\x1b[?1000;1$y", "mode 1000 is 1"},
+        {"\x1b[?1000;0$y", "mode 1000 is 0"}, {"\x1b[?1000;2$y", "mode 1000 is 2"},
     });
     // CSI 1;2R is Shift+F3 too: only an expected report is a cursor position.
     EXPECT_EQ(decode("\x1b[1;2R"), "press F3 shift");
@@ -105,7 +126,7 @@ TEST(InputDecoder, AnswersToQueries) {
 
 TEST(InputDecoder, GarbageIsDroppedWholeNeverTyped) {
     check({
-        {"\x1b[99~", ""}, {"\x1b[5;5z", ""}, {"\x1b[?25$y", ""}, {"\x1b[>0;95;0c", ""}, {"\x1b[I", ""},
+        {"\x1b[99~", ""}, {"\x1b[5;5z", ""}, {"\x1b[25$y", ""}, {"\x1b[>0;95;0c", ""}, {"\x1b[I", ""},
         {"\x1b]11;rgb:0000/0000/0000\x07", ""}, {"\x1bP>|xterm(380)\x1b\\", ""}, {"\x1b_Gbad\x1b", ""},
         {"\x1b[12\x01", "press A ctrl"},        // broken off by a control: the sequence goes, the key stays
         {"\x1b[12\x1b[B", "press Down"},        // broken off by a new sequence
@@ -134,8 +155,43 @@ TEST(InputDecoder, SequencesCutAcrossReads) {
     EXPECT_EQ(decode_reads({{0, "\x1b[114;1"}, {5, ":3u"}}, 1000), "release R");
     EXPECT_EQ(decode_reads({{0, "\x1b_Gi=31;O"}, {5, "K\x1b"}, {6, "\\"}}, 1000), "kitty graphics ok");
     EXPECT_EQ(decode_reads({{0, "\x1b[M"}, {5, " !"}, {6, "!"}}, 1000), "mouse press 0 at 1,1");
-    // Too long to be anything: dropped without waiting for its end.
-    EXPECT_EQ(decode_reads({{0, "\x1b[" + std::string(300, '1')}, {5, "x"}}, 1000), "press X");
+    // Too long to be anything: dropped without waiting for its end, and its
+    // end when it comes with it.
+    EXPECT_EQ(decode_reads({{0, "\x1b[" + std::string(300, '1')}, {5, "R"}, {6, "x"}}, 1000), "press X");
+}
+
+TEST(InputDecoder, OverLongSequencesGoWholeHoweverTheyAreSplit) {
+    check({
+        {"\x1b[" + std::string(300, '1') + "Rr", "press R"},
+        {"\x1b[" + std::string(253, '1') + "Ar", "press Up, press R"},  // 256 bytes: still a sequence
+        {"\x1b[" + std::string(254, '1') + "Ar", "press R"},
+        {"\x1b[" + std::string(300, '1') + "\x01r", "press A ctrl, press R"},  // broken off
+        {"\x1b]" + std::string(5000, 'a') + "\x07x", "press X"},
+        {"\x1b_G" + std::string(5000, 'a') + ";OK\x1b\\x", "press X"},
+        {"\x1bP" + std::string(5000, 'a') + "\x1bx", "press X alt"},
+    });
+}
+
+TEST(InputDecoder, PastedTextIsNoTyping) {
+    std::string noise;
+    for (int i = 0; i < 3000; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    for (size_t at; (at = noise.find("\x1b[201~")) != std::string::npos;) noise.erase(at, 1);
+    check({
+        {"\x1b[200~r\x1b[B\x1b\x1b[201~", ""},
+        {"a\x1b[200~rr\x1b[201\x1b[201~b", "press A, press B"},
+        {"\x1b[200~" + noise + "\x1b[201~r", "press R"},
+        {"\x1b[201~r", "press R"},  // an end without a start is no key
+    });
+    // A paste waits for its end however long it takes.
+    EXPECT_EQ(decode_reads({{0, "\x1b[200~r"}, {5000, "\x1b"}, {9000, "[201~d"}}, 20000), "press D");
+}
+
+TEST(InputDecoder, WhereEscapeIsHeldBackEscapeAndAKeyAreTwoKeys) {
+    InputDecoder decoder;
+    decoder.set_escape_prefix_is_alt(false);
+    std::vector<InputEvent> events;
+    decoder.feed("\x1by\x1br\x1b\x1b[B", 0, events);
+    EXPECT_EQ(describe_all(events), "press Esc, press Y, press Esc, press R, press Esc, press Down");
 }
 
 TEST(InputDecoder, LoneEscapeAfterItsTimeout) {

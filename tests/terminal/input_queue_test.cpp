@@ -1,6 +1,8 @@
 // Pacing of keys and buttons: what each idle call hands to the PC.
 #include "hosts/terminal/input_queue.h"
 
+#include "pc/pc.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +33,12 @@ std::string describe_step(const std::vector<PcInput>& step) {
     return "[" + out + "]";
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // The bytes of one read, then the steps of the idle calls until the queue is
 // empty; calls, if given, says which of them end a pass (p) and which are
 // within a pause (w).
@@ -40,13 +48,10 @@ std::string steps_for(const std::string& bytes, bool reports_releases, int left 
     std::vector<InputEvent> events;
     decoder.feed(bytes, 0, events);
     InputQueue queue;
-    for (const InputEvent& event : events) {
-        queue.add_key(event, reports_releases);
-        queue.add_mouse(event, left, top);
-    }
+    queue.add_read(events, 0, reports_releases, left, top);
     std::string out;
-    for (size_t call = 0; call < 20 && !queue.empty(); ++call)
-        out += describe_step(queue.next_step(call >= calls.size() || calls[call] == 'p'));
+    for (size_t call = 0; call < 40 && !queue.empty(); ++call)
+        out += describe_step(queue.next_step(call >= calls.size() || calls[call] == 'p', 0));
     return out;
 }
 
@@ -55,8 +60,11 @@ TEST(InputQueue, WithoutReleaseEventsEachPressIsSeenByExactlyOnePass) {
     EXPECT_EQ(steps_for("r", false), "[+19][-19]");
     // Several keys in one read: one key per idle call, its release with the next.
     EXPECT_EQ(steps_for("rd", false), "[+19][-19 +32][-32]");
-    // The terminal's auto-repeat: every repeat is a press of its own.
+    // Presses that arrive together (a paste, tmux send-keys) count one by one.
     EXPECT_EQ(steps_for("\x1b[A\x1b[A\x1b[A", false), "[+72][-72 +72][-72 +72][-72]");
+    // No more presses wait than the BIOS buffer holds.
+    EXPECT_EQ(steps_for(std::string(20, 'r'), false), std::string("[+19]") + repeated("[-19 +19]", 14) + "[-19]");
+    EXPECT_EQ(steps_for(repeated("\x1b[114u", 20) + "\x1b[114;1:3u", true), repeated("[+19]", 15) + "[-19]");
 }
 
 TEST(InputQueue, MadeUpKeyEventsWaitForTheEndOfAPass) {
@@ -73,7 +81,8 @@ TEST(InputQueue, MadeUpKeyEventsWaitForTheEndOfAPass) {
 TEST(InputQueue, WithReleaseEventsKeysAreHeldUntilReleased) {
     // A tap whose press and release came in one read still shows its press to a pass.
     EXPECT_EQ(steps_for("\x1b[114u\x1b[114;1:3u", true), "[+19][-19]");
-    EXPECT_EQ(steps_for("\x1b[A\x1b[1;1:2A\x1b[1;1:3A", true), "[+72][+72][-72]");
+    // A repeat of a press that still waits adds nothing.
+    EXPECT_EQ(steps_for("\x1b[A\x1b[1;1:2A\x1b[1;1:3A", true), "[+72][-72]");
     // Up held, then Shift: as on the PC, only the newest key repeats, so Up's
     // make does not come back while Shift is down.
     EXPECT_EQ(steps_for("\x1b[A\x1b[57441;2u\x1b[1;2:2A\x1b[1;2:3A\x1b[57441;1:3u", true), "[+72][+42][-72 -42]");
@@ -91,6 +100,103 @@ TEST(InputQueue, MouseButtonsChangeOnePerCall) {
     // Wheels are not the PC's; X10's release lets go of every button.
     EXPECT_EQ(steps_for("\x1b[<64;1;1M", true), "");
     EXPECT_EQ(steps_for("\x1b[M !!\x1b[<2;1;1M\x1b[M#!!", true), "[m0,0/1][m0,0/3][m0,0/0]");
+}
+
+
+// A model of the menu's loop on a virtual clock, for held keys: each pass
+// moves the list while the PC sees the key down (an arrow then pauses 150 ms,
+// PgDn does not), and ends in an idle call that waits up to a frame. Reads
+// come at their times; the host takes them in as soon as they come.
+struct Read {
+    uint64_t at_ms;
+    std::string bytes;
+};
+
+struct Movement {
+    int moves = 0;
+    uint64_t last_move_ms = 0;
+};
+
+Movement run_list(const std::vector<Read>& reads, bool arrow, bool reports_releases) {
+    InputDecoder decoder;
+    InputQueue queue;
+    size_t next_read = 0;
+    uint64_t now = 0;
+    bool down = false;
+    auto take_reads = [&] {
+        for (; next_read < reads.size() && reads[next_read].at_ms <= now; ++next_read) {
+            std::vector<InputEvent> events;
+            decoder.feed(reads[next_read].bytes, now, events);
+            queue.add_read(events, now, reports_releases, 1, 1);
+        }
+    };
+    // One idle call: input due now, else the clock runs to the wake-up moment.
+    auto idle = [&](uint64_t wake_at, bool end_of_pass) {
+        for (;; ++now) {
+            take_reads();
+            if (queue.ready(end_of_pass, now)) {
+                for (const PcInput& input : queue.next_step(end_of_pass, now)) {
+                    if (input.kind != PcInput::Kind::Mouse) down = input.kind == PcInput::Kind::Press;
+                }
+                return;
+            }
+            if (now >= wake_at) return;
+        }
+    };
+    Movement movement;
+    while (now < 5000) {
+        if (down) {
+            ++movement.moves;
+            movement.last_move_ms = now;
+            for (uint64_t until = now + 150; arrow && now < until;) idle(until, false);
+        }
+        idle(now + pc::FRAME_MS, true);
+    }
+    return movement;
+}
+
+std::vector<Read> stream(const std::string& bytes, int presses, uint64_t interval_ms) {
+    std::vector<Read> reads;
+    for (int i = 0; i < presses; ++i) reads.push_back({static_cast<uint64_t>(i) * interval_ms, bytes});
+    return reads;
+}
+
+TEST(InputQueue, AHeldKeyMovesAsLongAsItsRepeatsLastAndStopsSoonAfter) {
+    struct Case {
+        const char* name;
+        std::vector<Read> reads;
+        bool arrow;
+        int min_moves, max_moves;
+    };
+    // 30 repeats a second for 1 s: the arrow's 150 ms steps that fit in the
+    // hold (7, give or take one); PgDn one level per pass (16 ms).
+    const Case cases[] = {
+        {"Down held 1 s", stream("\x1b[B", 30, 33), true, 6, 8},
+        {"PgDn held 1 s", stream("\x1b[6~", 30, 33), false, 55, 70},
+        {"Down held 1 s at 20 repeats a second", stream("\x1b[B", 20, 50), true, 6, 8},
+        {"one tap", stream("\x1b[B", 1, 33), true, 1, 1},
+        {"one tap of PgDn", stream("\x1b[6~", 1, 33), false, 1, 1},
+        {"two taps apart", {{0, "\x1b[B"}, {400, "\x1b[B"}}, true, 2, 2},
+        {"a quick double tap of PgDn", {{0, "\x1b[6~"}, {50, "\x1b[6~"}}, false, 2, 2},
+        {"three in one read", {{0, "\x1b[B\x1b[B\x1b[B"}}, true, 3, 3},
+        {"three PgDn in one read", {{0, "\x1b[6~\x1b[6~\x1b[6~"}}, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Movement movement = run_list(c.reads, c.arrow, false);
+        EXPECT_GE(movement.moves, c.min_moves);
+        EXPECT_LE(movement.moves, c.max_moves);
+        if (c.reads.size() > 1) {
+            EXPECT_LE(movement.last_move_ms, c.reads.back().at_ms + 200) << "the list went on after the key was let go";
+        }
+    }
+}
+
+TEST(InputQueue, WithReleaseEventsAHeldKeyMovesUntilItsRelease) {
+    Movement movement = run_list({{0, "\x1b[B"}, {1000, "\x1b[1;1:3B"}}, true, true);
+    EXPECT_GE(movement.moves, 6);
+    EXPECT_LE(movement.moves, 8);
+    EXPECT_LE(movement.last_move_ms, 1000u);
 }
 
 }  // namespace

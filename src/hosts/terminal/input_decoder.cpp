@@ -13,9 +13,11 @@ using pc::PcKey;
 namespace {
 
 constexpr char ESC = 0x1B;
-// Longest sequence or string worth waiting for; anything longer is garbage.
+// Longest sequence or string worth waiting for; anything longer is garbage,
+// dropped whole however the reads split it.
 constexpr size_t MAX_SEQUENCE = 256;
 constexpr size_t MAX_STRING = 4096;
+constexpr std::string_view PASTE_END = "\x1b[201~";
 
 InputEvent key_event(PcKey key, Modifiers modifiers, KeyAction action = KeyAction::Press) {
     InputEvent event;
@@ -247,22 +249,69 @@ void InputDecoder::feed(std::string_view bytes, uint64_t now_ms, std::vector<Inp
     last_byte_ms_ = now_ms;
     size_t start = 0;
     while (start < pending_.size()) {
+        std::string_view rest = std::string_view(pending_).substr(start);
+        if (skipping_ != Skip::None) {
+            start += skip(rest);
+            if (skipping_ != Skip::None) break;  // all taken, or a tail that may end it
+            continue;
+        }
         size_t used = 0;
-        if (parse_one(std::string_view(pending_).substr(start), used, events) == Step::NeedMore) break;
+        if (parse_one(rest, used, events) == Step::NeedMore) break;
         start += used;
     }
     pending_.erase(0, start);
 }
 
+size_t InputDecoder::skip(std::string_view bytes) {
+    switch (skipping_) {
+    case Skip::Paste: {
+        size_t end = bytes.find(PASTE_END);
+        if (end != std::string_view::npos) {
+            skipping_ = Skip::None;
+            return end + PASTE_END.size();
+        }
+        // Keep what may be the start of the end mark.
+        for (size_t keep = std::min(bytes.size(), PASTE_END.size() - 1); keep > 0; --keep) {
+            if (PASTE_END.substr(0, keep) == bytes.substr(bytes.size() - keep)) return bytes.size() - keep;
+        }
+        return bytes.size();
+    }
+    case Skip::Sequence:
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            uint8_t byte = static_cast<uint8_t>(bytes[i]);
+            if (byte >= 0x20 && byte <= 0x3F) continue;
+            skipping_ = Skip::None;
+            return byte >= 0x40 && byte <= 0x7E ? i + 1 : i;  // as parse_csi ends one
+        }
+        return bytes.size();
+    case Skip::String:
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == 0x07) {
+                skipping_ = Skip::None;
+                return i + 1;
+            }
+            if (bytes[i] != ESC) continue;
+            if (i + 1 >= bytes.size()) return i;
+            skipping_ = Skip::None;
+            return bytes[i + 1] == '\\' ? i + 2 : i;  // as parse_string ends one
+        }
+        return bytes.size();
+    case Skip::None: break;
+    }
+    return 0;
+}
+
+// A paste has no end but its mark: it is never timed out.
 std::optional<uint64_t> InputDecoder::deadline() const {
-    if (pending_.empty()) return std::nullopt;
+    if (skipping_ == Skip::Paste || (pending_.empty() && skipping_ == Skip::None)) return std::nullopt;
     return last_byte_ms_ + ESCAPE_TIMEOUT_MS;
 }
 
 void InputDecoder::expire(uint64_t now_ms, std::vector<InputEvent>& events) {
-    if (pending_.empty() || now_ms < last_byte_ms_ + ESCAPE_TIMEOUT_MS) return;
-    if (pending_ == "\x1b") add_key(events, PcKey::Esc, {});
+    if (!deadline() || now_ms < *deadline()) return;
+    if (pending_ == "\x1b" && skipping_ == Skip::None) add_key(events, PcKey::Esc, {});
     pending_.clear();
+    skipping_ = Skip::None;
 }
 
 InputDecoder::Step InputDecoder::parse_one(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
@@ -284,7 +333,10 @@ InputDecoder::Step InputDecoder::parse_one(std::string_view bytes, size_t& used,
     if (length == 0) return Step::Done;
     char32_t character = byte & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size()) return Step::NeedMore;
+        if (i >= bytes.size()) {
+            used = 0;
+            return Step::NeedMore;
+        }
         uint8_t next = static_cast<uint8_t>(bytes[i]);
         if ((next & 0xC0) != 0x80) return Step::Done;
         character = (character << 6) | (next & 0x3F);
@@ -316,6 +368,7 @@ InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& us
         bool terminated = bytes[i] == 0x07 || bytes[i + 1] == '\\';
         used = terminated ? i + (bytes[i] == 0x07 ? 1 : 2) : i;
         std::string_view content = bytes.substr(2, i - 2);
+        if (i > MAX_STRING) return Step::Done;  // too long to mean anything
         if (terminated && bytes[1] == '_' && !content.empty() && content[0] == 'G') {
             InputEvent answer;
             answer.kind = InputEvent::Kind::KittyGraphicsAnswer;
@@ -326,6 +379,7 @@ InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& us
     }
     if (bytes.size() <= MAX_STRING) return Step::NeedMore;
     used = bytes.size();
+    skipping_ = Skip::String;
     return Step::Done;
 }
 
@@ -340,7 +394,7 @@ InputDecoder::Step InputDecoder::parse_escape(std::string_view bytes, size_t& us
     }
     // The first ESC of two is the key; the second starts afresh.
     used = 1;
-    if (next == ESC || next >= 0x80) {
+    if (next == ESC || next >= 0x80 || !escape_prefix_is_alt_) {
         add_key(events, PcKey::Esc, {});
         return Step::Done;
     }
@@ -374,11 +428,13 @@ InputDecoder::Step InputDecoder::parse_csi(std::string_view bytes, size_t& used,
         used = i;
         if (byte < 0x40 || byte > 0x7E) return Step::Done;  // broken off: dropped, the byte parsed afresh
         used = i + 1;
-        interpret_csi(bytes.substr(2, i - 1), events);
+        if (used <= MAX_SEQUENCE) interpret_csi(bytes.substr(2, i - 1), events);
         return Step::Done;
     }
-    if (bytes.size() > MAX_SEQUENCE) {
+    // Already too long, whatever its end: the rest is skipped as it comes.
+    if (bytes.size() >= MAX_SEQUENCE) {
         used = bytes.size();
+        skipping_ = Skip::Sequence;
         return Step::Done;
     }
     return Step::NeedMore;
@@ -398,6 +454,17 @@ void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>&
         answer.kind = final == 'c' ? InputEvent::Kind::DeviceAttributes : InputEvent::Kind::KittyKeyboardFlags;
         for (const auto& field : parameters.fields) answer.values.push_back(field[0] < 0 ? 0 : field[0]);
         events.push_back(answer);
+        return;
+    }
+    if (prefix == '?' && final == 'y' && body.size() >= 2 && body[body.size() - 2] == '$') {
+        InputEvent answer;
+        answer.kind = InputEvent::Kind::ModeReport;
+        answer.values = {parameters.get(0, 0, 0), parameters.get(1, 0, 0)};
+        events.push_back(answer);
+        return;
+    }
+    if (prefix == 0 && final == '~' && parameters.get(0) == 200) {
+        skipping_ = Skip::Paste;
         return;
     }
     bool cursor_report =
@@ -460,6 +527,9 @@ std::string describe(const InputEvent& event) {
     }
     case InputEvent::Kind::KittyGraphicsAnswer:
         return event.ok ? "kitty graphics ok" : "kitty graphics error";
+    case InputEvent::Kind::ModeReport:
+        std::snprintf(text, sizeof text, "mode %d is %d", event.values.at(0), event.values.at(1));
+        return text;
     }
     return "?";
 }

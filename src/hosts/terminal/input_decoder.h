@@ -1,7 +1,9 @@
 // What the terminal sends, turned into events: keys (legacy xterm-style
 // sequences and the kitty keyboard protocol), SGR and X10 mouse reports, and
-// the answers to the host's queries. A pure function of bytes and time: no
-// I/O, so a table of byte strings tests it.
+// the answers to the host's queries. Pasted text (between the bracketed
+// paste marks) is no typing at all. A pure function of bytes and time: no
+// I/O, so a table of byte strings tests it; where reads split the bytes
+// changes nothing.
 #pragma once
 
 #include "pc/keyboard_table.h"
@@ -25,6 +27,7 @@ struct InputEvent {
         DeviceAttributes,    // the answer to CSI c: values
         KittyKeyboardFlags,  // the answer to CSI ? u: values[0]
         KittyGraphicsAnswer, // an answer to the kitty graphics query: ok
+        ModeReport,          // the answer to CSI ? n $ p: values[0] the mode, values[1] its state
     };
     Kind kind = Kind::Key;
     pc::PcKey key = pc::PcKey::None;
@@ -57,6 +60,10 @@ public:
 
     // The next CSI row ; column R is the answer to CSI 6n, not a modified F3.
     void expect_cursor_report() { expect_cursor_report_ = true; }
+    // Whether ESC and a key in one read mean Alt and the key (the default),
+    // or the Esc key and then the key: where the terminal in between holds
+    // a lone ESC back until the next key comes, they arrive together.
+    void set_escape_prefix_is_alt(bool alt) { escape_prefix_is_alt_ = alt; }
 
 private:
     enum class Step { Done, NeedMore };
@@ -68,7 +75,13 @@ private:
     Step parse_ss3(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
     Step parse_string(std::string_view bytes, size_t& used, std::vector<InputEvent>& events);
     void interpret_csi(std::string_view body, std::vector<InputEvent>& events);
+    // What is being passed over without a meaning: the rest of a sequence
+    // too long to be one, or a paste. Returns the bytes taken.
+    enum class Skip { None, Sequence, String, Paste };
+    size_t skip(std::string_view bytes);
 
+    Skip skipping_ = Skip::None;
+    bool escape_prefix_is_alt_ = true;
     std::string pending_;
     uint64_t last_byte_ms_ = 0;
     bool expect_cursor_report_ = false;

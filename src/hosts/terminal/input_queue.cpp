@@ -1,29 +1,137 @@
 // Pacing of keys and mouse buttons for the polling launcher.
 #include "hosts/terminal/input_queue.h"
 
+#include "pc/pc.h"
+
+#include <algorithm>
+
 namespace terminal {
 
-void InputQueue::add_key(const InputEvent& key, bool reports_releases) {
-    if (key.kind != InputEvent::Kind::Key || key.key == pc::PcKey::None) return;
+namespace {
+
+size_t bit(pc::PcKey key) { return static_cast<size_t>(key); }
+
+bool is_press(const InputEvent& event) {
+    return event.kind == InputEvent::Kind::Key && event.key != pc::PcKey::None && event.action != KeyAction::Release;
+}
+
+PcInput key_input(const InputEvent& key, PcInput::Kind kind, bool paced) {
     PcInput input;
+    input.kind = kind;
     input.key = key.key;
     input.modifiers = key.modifiers;
-    input.kind = key.action == KeyAction::Release ? PcInput::Kind::Release : PcInput::Kind::Press;
-    input.paced = !reports_releases;
-    if (!reports_releases && input.kind == PcInput::Kind::Release) return;
-    // The PC keyboard repeats only the key pressed last: Shift pressed while
-    // Up is held ends Up's repeats.
-    if (key.action == KeyAction::Press) last_pressed_ = key.key;
-    if (key.action == KeyAction::Repeat && key.key != last_pressed_) return;
-    queue_.push_back(input);
-    if (!reports_releases) {
-        input.kind = PcInput::Kind::Release;
-        queue_.push_back(input);
+    input.paced = paced;
+    return input;
+}
+
+}  // namespace
+
+void InputQueue::add_read(const std::vector<InputEvent>& events, uint64_t now_ms, bool reports_releases, int left,
+                          int top) {
+    bool repeat = !reports_releases && is_repeat(events, now_ms);
+    size_t presses = static_cast<size_t>(std::count_if(events.begin(), events.end(), is_press));
+    for (const InputEvent& event : events) {
+        if (event.kind == InputEvent::Kind::Mouse) {
+            add_mouse(event, left, top);
+        } else if (reports_releases) {
+            add_key(event, true);
+        } else if (is_press(event)) {
+            if (repeat) {
+                add_repeat(event, now_ms);
+            } else {
+                add_tap(event, presses == 1, now_ms);
+            }
+        }
     }
 }
 
+// Presses of the stream's key alone, soon after its last one. Several in one
+// read count as one repeat only while the key is held: a busy machine may
+// read two repeats at once, but a paste from rest is typing.
+bool InputQueue::is_repeat(const std::vector<InputEvent>& events, uint64_t now_ms) const {
+    size_t presses = 0;
+    for (const InputEvent& event : events) {
+        if (!is_press(event)) continue;
+        if (event.key != stream_key_) return false;
+        ++presses;
+    }
+    if (presses == 0 || now_ms - stream_last_ms_ > REPEAT_WINDOW_MS) return false;
+    if (held_ && held_->key == stream_key_) return true;
+    return presses == 1 && stream_presses_ + 1 >= STREAM_PRESSES;
+}
+
+// A tap may start a stream, or go on with one too short yet to be a hold.
+void InputQueue::add_tap(const InputEvent& key, bool lone, uint64_t now_ms) {
+    if (push_press(key_input(key, PcInput::Kind::Press, true)))
+        queue_.push_back(key_input(key, PcInput::Kind::Release, true));
+    bool goes_on = lone && key.key == stream_key_ && now_ms - stream_last_ms_ <= REPEAT_WINDOW_MS;
+    stream_presses_ = goes_on ? stream_presses_ + 1 : lone ? 1 : 0;
+    stream_key_ = lone ? key.key : pc::PcKey::None;
+    stream_last_ms_ = now_ms;
+}
+
+// The key stays down: the tap's own release, if it still waits, gives way to
+// one that follows the stream's end.
+void InputQueue::add_repeat(const InputEvent& key, uint64_t now_ms) {
+    uint64_t interval = now_ms - stream_last_ms_;
+    stream_last_ms_ = now_ms;
+    uint64_t release_at = now_ms + std::min(MAX_RELEASE_GAP_MS, 2 * interval + 10);
+    if (held_ && held_->key == key.key) {
+        held_->release_at_ms = release_at;
+        return;
+    }
+    release_held_if_due(UINT64_MAX);
+    auto waiting = std::find_if(queue_.rbegin(), queue_.rend(), [&](const PcInput& input) {
+        return input.kind == PcInput::Kind::Release && input.paced && input.key == key.key;
+    });
+    if (waiting != queue_.rend()) {
+        queue_.erase(std::next(waiting).base());
+    } else if (!push_press(key_input(key, PcInput::Kind::Press, true))) {
+        return;
+    }
+    held_ = HeldKey{key.key, key.modifiers, release_at};
+}
+
+// Real key events: the PC keyboard repeats only the key pressed last, so
+// Shift pressed while Up is held ends Up's repeats; a repeat of a key whose
+// press still waits adds nothing.
+void InputQueue::add_key(const InputEvent& key, bool reports_releases) {
+    if (key.kind != InputEvent::Kind::Key || key.key == pc::PcKey::None) return;
+    bool waiting = std::any_of(queue_.begin(), queue_.end(), [&](const PcInput& input) {
+        return input.kind == PcInput::Kind::Press && input.key == key.key;
+    });
+    if (key.action == KeyAction::Release) {
+        // The release of a press that found the buffer full goes with it.
+        if (waiting || keys_down_.test(bit(key.key)))
+            queue_.push_back(key_input(key, PcInput::Kind::Release, !reports_releases));
+        return;
+    }
+    if (key.action == KeyAction::Press) last_pressed_ = key.key;
+    if (key.action == KeyAction::Repeat && (key.key != last_pressed_ || waiting)) return;
+    push_press(key_input(key, PcInput::Kind::Press, !reports_releases));
+}
+
+// A press finds room only while fewer presses wait than the BIOS buffer holds.
+bool InputQueue::push_press(PcInput press) {
+    auto waiting = std::count_if(queue_.begin(), queue_.end(),
+                                 [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
+    if (waiting >= pc::KEYBOARD_BUFFER_SIZE) return false;
+    queue_.push_back(press);
+    return true;
+}
+
+void InputQueue::release_held_if_due(uint64_t now_ms) {
+    if (!held_ || now_ms < held_->release_at_ms) return;
+    PcInput release;
+    release.kind = PcInput::Kind::Release;
+    release.key = held_->key;
+    release.modifiers = held_->modifiers;
+    release.paced = true;
+    queue_.push_back(release);
+    held_.reset();
+}
+
 void InputQueue::add_mouse(const InputEvent& mouse, int left, int top) {
-    if (mouse.kind != InputEvent::Kind::Mouse) return;
     uint16_t bit = mouse.button >= 0 ? static_cast<uint16_t>(1u << mouse.button) : 0;
     switch (mouse.mouse) {
     case MouseAction::Press: buttons_ |= bit; break;
@@ -39,11 +147,18 @@ void InputQueue::add_mouse(const InputEvent& mouse, int left, int top) {
     queue_.push_back(input);
 }
 
-bool InputQueue::ready(bool end_of_pass) const {
-    return !queue_.empty() && (end_of_pass || !queue_.front().paced);
+bool InputQueue::ready(bool end_of_pass, uint64_t now_ms) const {
+    if (queue_.empty()) return end_of_pass && held_ && now_ms >= held_->release_at_ms;
+    return end_of_pass || !queue_.front().paced;
 }
 
-std::vector<PcInput> InputQueue::next_step(bool end_of_pass) {
+std::optional<uint64_t> InputQueue::deadline() const {
+    if (!held_) return std::nullopt;
+    return held_->release_at_ms;
+}
+
+std::vector<PcInput> InputQueue::next_step(bool end_of_pass, uint64_t now_ms) {
+    release_held_if_due(now_ms);
     std::vector<PcInput> step;
     bool paced_sent = false;
     while (!queue_.empty()) {
@@ -54,18 +169,46 @@ std::vector<PcInput> InputQueue::next_step(bool end_of_pass) {
         paced_sent = paced_sent || input.paced;
         queue_.pop_front();
         step.push_back(input);
-        if (input.kind == PcInput::Kind::Press) break;
-        if (input.kind == PcInput::Kind::Mouse && input.buttons != delivered_buttons_) {
-            delivered_buttons_ = input.buttons;
+        if (input.kind == PcInput::Kind::Release) keys_down_.reset(bit(input.key));
+        if (input.kind == PcInput::Kind::Press) {
+            keys_down_.set(bit(input.key));
             break;
+        }
+        if (input.kind == PcInput::Kind::Mouse) {
+            last_x_ = input.x;
+            last_y_ = input.y;
+            if (input.buttons != delivered_buttons_) {
+                delivered_buttons_ = input.buttons;
+                break;
+            }
         }
     }
     return step;
 }
 
-void InputQueue::clear() {
+std::vector<PcInput> InputQueue::let_go() {
+    std::vector<PcInput> releases;
+    for (size_t key = 0; key < keys_down_.size(); ++key) {
+        if (!keys_down_.test(key)) continue;
+        PcInput release;
+        release.kind = PcInput::Kind::Release;
+        release.key = static_cast<pc::PcKey>(key);
+        releases.push_back(release);
+    }
+    if (delivered_buttons_ != 0) {
+        PcInput up;
+        up.kind = PcInput::Kind::Mouse;
+        up.x = last_x_;
+        up.y = last_y_;
+        releases.push_back(up);
+    }
     queue_.clear();
+    held_.reset();
+    keys_down_.reset();
     buttons_ = delivered_buttons_ = 0;
+    stream_key_ = pc::PcKey::None;
+    stream_presses_ = 0;
+    return releases;
 }
 
 }  // namespace terminal

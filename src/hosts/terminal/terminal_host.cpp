@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace terminal {
 
@@ -29,6 +31,12 @@ constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
 // Button presses, drags and all motion (the pointer follows), SGR coordinates.
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// Whether the terminal knows mouse reporting (DECRQM): answered before the
+// device attributes, as the other queries are.
+constexpr const char* MOUSE_QUERY = "\x1b[?1000$p";
+// Pasted text comes marked, so that it is not taken for typing.
+constexpr const char* PASTE_ON = "\x1b[?2004h";
+constexpr const char* PASTE_OFF = "\x1b[?2004l";
 // Kitty images outlive a cleared screen.
 constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
 // Whatever a program may leave on: the alternate screen, mouse reporting of
@@ -39,7 +47,11 @@ constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
 constexpr const char* PROGRAM_MODES_OFF =
     "\x1b" "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
     "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
-constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
+constexpr const char* NOTICE =
+    "Please make this terminal at least 80 columns by 25 rows. Paused until then; keys typed now are ignored.";
+// A pass that changed nothing, and this many before it, lets the host sleep
+// until input: the launcher may take a pass or two to settle after a key.
+constexpr int QUIET_PASSES_BEFORE_SLEEP = 2;
 
 bool same_frame(const Frame& a, const Frame& b) {
     return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
@@ -48,6 +60,15 @@ bool same_frame(const Frame& a, const Frame& b) {
 
 std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// GNU screen with a mouse mode on holds a lone ESC back until the next key
+// comes, and then sends both at once: there ESC and a key are two keys.
+bool inside_gnu_screen() {
+    const char* sty = std::getenv("STY");
+    const char* term = std::getenv("TERM");
+    bool screen_term = term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr;
+    return (sty != nullptr && *sty != '\0') || screen_term;
 }
 
 }  // namespace
@@ -61,15 +82,19 @@ TerminalHost::TerminalHost() {
     options_.repeat_character = traits_.repeat_character;
     caps_.true_colour = traits_.true_colour;
     caps_.utf8 = traits_.utf8;
+    decoder_.set_escape_prefix_is_alt(!inside_gnu_screen());
     // Without a terminal the menu cannot run at all; saying so at the first
     // idle is clearer than "Mouse not detected".
     pc::mouse_driver().installed = traits_.mouse || !device::is_open();
 }
 
-uint64_t TerminalHost::now_ms() {
+uint64_t TerminalHost::clock_ms() {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// The PC's clock stands still while the launcher is paused.
+uint64_t TerminalHost::now_ms() { return clock_ms() - paused_ms_; }
 
 bool TerminalHost::stdout_is_screen() { return isatty(STDOUT_FILENO) != 0; }
 
@@ -96,18 +121,22 @@ void TerminalHost::start() {
 
 // Kitty keyboard flags, then the device attributes that every terminal
 // answers: an answer to the first before the second means the protocol is
-// there. The graphics query goes first so that its answer, if any, too.
+// there. The mouse and graphics queries go first so that their answers, if
+// any, come before it too.
 void TerminalHost::probe() {
     probing_ = true;
+    send(MOUSE_QUERY);
     send("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c");
-    uint64_t deadline = now_ms() + PROBE_MS;
+    uint64_t deadline = clock_ms() + PROBE_MS;
     while (!answered_attributes_) {
-        uint64_t now = now_ms();
+        uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }
     probing_ = false;
     kitty_keyboard_ = answered_kitty_keyboard_;
+    // terminfo speaks for the mouse only where the terminal does not.
+    if (mouse_answer_) pc::mouse_driver().installed = *mouse_answer_;
 }
 
 void TerminalHost::enter_modes() {
@@ -115,12 +144,14 @@ void TerminalHost::enter_modes() {
     if (kitty_keyboard_) modes += PUSH_KITTY_FLAGS;
     mouse_reporting_ = pc::mouse_driver().installed;
     if (mouse_reporting_) modes += MOUSE_ON;
+    modes += PASTE_ON;
     send(modes);
     update_restore_bytes();
 }
 
 void TerminalHost::leave_modes() {
     std::string modes = "\x1b[0m\x1b[?25h";
+    modes += PASTE_OFF;
     if (mouse_reporting_) modes += MOUSE_OFF;
     if (kitty_keyboard_) modes += POP_KITTY_FLAGS;
     send(modes);
@@ -132,6 +163,7 @@ void TerminalHost::leave_modes() {
 void TerminalHost::update_restore_bytes() {
     std::string bytes = "\x18\x1b[0m";
     if (caps_.kitty_images) bytes += DELETE_KITTY_IMAGES;
+    bytes += PASTE_OFF;
     if (mouse_reporting_) bytes += MOUSE_OFF;
     if (kitty_keyboard_) bytes += POP_KITTY_FLAGS;
     bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
@@ -206,8 +238,10 @@ void TerminalHost::present() {
 
 bool TerminalHost::wait_for_input(int timeout_ms) {
     pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
-    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(timeout_ms, 0));
-    bool any = device::take_continued() && take_back_after_stop();
+    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
+    // A signal's handler may have changed what is to be shown.
+    bool any = ready < 0 && errno == EINTR;
+    if (device::take_continued() && take_back_after_stop()) any = true;
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
@@ -221,22 +255,31 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
             std::fflush(stdout);
             _exit(1);
         }
-        decoder_.feed(std::string_view(buffer, static_cast<size_t>(got)), now_ms(), events);
+        decoder_.feed(std::string_view(buffer, static_cast<size_t>(got)), clock_ms(), events);
         any = any || got > 0;
     }
-    decoder_.expire(now_ms(), events);
-    for (const InputEvent& event : events) handle(event);
+    decoder_.expire(clock_ms(), events);
+    take_read(events);
     return any || !events.empty();
 }
 
-void TerminalHost::handle(const InputEvent& event) {
+// The keys and mouse reports of one read go to the queue together, so that
+// it can tell keys sent together from a key held; while paused they are
+// dropped.
+void TerminalHost::take_read(const std::vector<InputEvent>& events) {
+    std::vector<InputEvent> input;
+    for (const InputEvent& event : events) {
+        if (event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::Mouse) {
+            if (event.kind == InputEvent::Kind::Key || mouse_reporting_) input.push_back(event);
+        } else {
+            take_answer(event);
+        }
+    }
+    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), kitty_keyboard_, left_, top_);
+}
+
+void TerminalHost::take_answer(const InputEvent& event) {
     switch (event.kind) {
-    case InputEvent::Kind::Key:
-        queue_.add_key(event, kitty_keyboard_);
-        break;
-    case InputEvent::Kind::Mouse:
-        if (mouse_reporting_) queue_.add_mouse(event, left_, top_);
-        break;
     case InputEvent::Kind::CursorReport:
         have_cursor_report_ = true;
         reported_column_ = event.column;
@@ -253,6 +296,13 @@ void TerminalHost::handle(const InputEvent& event) {
     case InputEvent::Kind::KittyGraphicsAnswer:
         if (probing_) caps_.kitty_images = event.ok;
         break;
+    case InputEvent::Kind::ModeReport:
+        // 0: mode unknown; 4: permanently off. Anything else can be set.
+        if (probing_ && event.values[0] == 1000) mouse_answer_ = event.values[1] != 0 && event.values[1] != 4;
+        break;
+    case InputEvent::Kind::Key:
+    case InputEvent::Kind::Mouse:
+        break;
     }
 }
 
@@ -263,9 +313,10 @@ bool TerminalHost::pass_boundary(bool end_of_pass) const {
     return end_of_pass || pc::get_interrupt_vector(9) == pc::bios_keyboard_handler;
 }
 
-void TerminalHost::deliver_step(bool end_of_pass) {
-    std::vector<PcInput> step = queue_.next_step(pass_boundary(end_of_pass));
+void TerminalHost::deliver_step(bool boundary) {
+    std::vector<PcInput> step = queue_.next_step(boundary, clock_ms());
     if (step.empty()) return;
+    delivered_in_pass_ = true;
     // A key ends the view of what the program left (the pointer moving does not).
     bool key_pressed =
         std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
@@ -274,36 +325,102 @@ void TerminalHost::deliver_step(bool end_of_pass) {
         renderer_.invalidate();
         present_due_ = true;
     }
-    for (const PcInput& input : step) {
-        switch (input.kind) {
-        case PcInput::Kind::Press: pc::press_key(input.key, input.modifiers); break;
-        case PcInput::Kind::Release: pc::release_key(input.key); break;
-        case PcInput::Kind::Mouse: pc::mouse_input(input.x, input.y, input.buttons); break;
-        }
+    for (const PcInput& input : step) hand_over(input);
+}
+
+void TerminalHost::hand_over(const PcInput& input) {
+    switch (input.kind) {
+    case PcInput::Kind::Press: pc::press_key(input.key, input.modifiers); break;
+    case PcInput::Kind::Release: pc::release_key(input.key); break;
+    case PcInput::Kind::Mouse: pc::mouse_input(input.x, input.y, input.buttons); break;
     }
+}
+
+// What the player would see, unchanged since the last end of a pass? The
+// status line is rewritten every pass, so display memory's generation alone
+// does not tell.
+bool TerminalHost::screen_settled() {
+    const pc::Display& display = pc::display();
+    bool same = display.generation == settled_generation_;
+    settled_generation_ = display.generation;
+    if (display.video_mode != pc::VIDEO_MODE_TEXT) return same && settled_mode_ == display.video_mode;
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+    same = settled_mode_ == display.video_mode && same_frame(frame, settled_frame_);
+    settled_frame_ = frame;
+    settled_mode_ = display.video_mode;
+    return same;
+}
+
+// Whether nothing can change until input comes: the last passes took no
+// input, waited for no moment (an animation, an arrow's pause) and changed
+// nothing on the screen, and no key or button is down.
+bool TerminalHost::nothing_can_change(bool end_of_pass) {
+    if (!end_of_pass) {
+        timed_wait_in_pass_ = true;
+        return false;
+    }
+    bool settled = screen_settled();
+    bool quiet = settled && !timed_wait_in_pass_ && !delivered_in_pass_ && queue_.empty() && !queue_.holding() &&
+                 !decoder_.deadline();
+    timed_wait_in_pass_ = delivered_in_pass_ = false;
+    quiet_passes_ = quiet ? quiet_passes_ + 1 : 0;
+    return quiet_passes_ > QUIET_PASSES_BEFORE_SLEEP;
+}
+
+// How long poll may sleep: to the wake-up moment, or until input when
+// nothing can change; never past an ESC's timeout, nor past a made-up
+// release that this call could hand over.
+int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const {
+    std::optional<uint64_t> until;
+    if (!until_input) until = wake_at_ms + paused_ms_;
+    for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt}) {
+        if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
+    }
+    if (!until) return -1;
+    uint64_t now = clock_ms();
+    return *until > now ? static_cast<int>(std::min<uint64_t>(*until - now, 60000)) : 0;
+}
+
+// Too small a terminal pauses the launcher: nothing reaches the PC, its
+// clock stands still, and the host sleeps until a resize makes room. Then
+// the whole screen is repainted and the launcher goes on where it stood.
+bool TerminalHost::pause_while_too_small() {
+    if (!too_small_) return false;
+    uint64_t paused_at = clock_ms();
+    std::vector<PcInput> releases = queue_.let_go();
+    while (too_small_) {
+        present();
+        wait_for_input(-1);
+    }
+    paused_ms_ += clock_ms() - paused_at;
+    for (const PcInput& input : releases) hand_over(input);
+    present();
+    return true;
 }
 
 // Present, then sleep in poll until input, a resize, the wake-up moment or
 // the ESC timeout; input goes to the PC one step per call.
 void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     start();
+    if (pause_while_too_small()) return;
     present();
-    if (queue_.ready(pass_boundary(end_of_pass))) {
+    bool until_input = nothing_can_change(end_of_pass);
+    bool boundary = pass_boundary(end_of_pass);
+    if (queue_.ready(boundary, clock_ms())) {
         wait_for_input(0);
-        deliver_step(end_of_pass);
+        deliver_step(boundary);
         return;
     }
     for (;;) {
-        uint64_t now = now_ms();
-        uint64_t until = wake_at_ms;
-        if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
-        bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
-        if (queue_.ready(pass_boundary(end_of_pass))) {
-            deliver_step(end_of_pass);
+        bool any = wait_for_input(poll_timeout(wake_at_ms, until_input, boundary));
+        if (pause_while_too_small()) return;
+        if (queue_.ready(boundary, clock_ms())) {
+            deliver_step(boundary);
             return;
         }
         if (any) present();  // a resize repaints at once, even in a long pause
-        if (now_ms() >= wake_at_ms) return;
+        if (!until_input && now_ms() >= wake_at_ms) return;
     }
 }
 
@@ -350,9 +467,9 @@ void TerminalHost::after_program() {
     have_cursor_report_ = false;
     decoder_.expect_cursor_report();
     send("\x1b[6n");
-    uint64_t deadline = now_ms() + CURSOR_REPORT_MS;
+    uint64_t deadline = clock_ms() + CURSOR_REPORT_MS;
     while (!have_cursor_report_) {
-        uint64_t now = now_ms();
+        uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }

@@ -13,6 +13,7 @@
 #include "pc/host.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,21 @@ private:
     void present();
     void present_final();
     void show_too_small_notice();
-    // Waits up to timeout_ms for input or a resize; decodes what came.
-    // Returns whether anything came.
+    // Waits up to timeout_ms (-1: without end) for input or a resize;
+    // decodes what came. Returns whether anything came.
     bool wait_for_input(int timeout_ms);
-    void handle(const InputEvent& event);
+    void take_read(const std::vector<InputEvent>& events);
+    void take_answer(const InputEvent& event);
     bool pass_boundary(bool end_of_pass) const;
-    void deliver_step(bool end_of_pass);
+    void deliver_step(bool boundary);
+    void hand_over(const PcInput& input);
+    bool screen_settled();
+    bool nothing_can_change(bool end_of_pass);
+    int poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const;
+    bool pause_while_too_small();
     void send(const std::string& bytes);
+    // The real clock; now_ms is the PC's, which stands still while paused.
+    static uint64_t clock_ms();
 
     TerminalTraits traits_;
     GraphicsCaps caps_;
@@ -68,6 +77,7 @@ private:
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
     bool have_cursor_report_ = false;
+    std::optional<bool> mouse_answer_;  // what the terminal said of mouse reporting
     int reported_column_ = 0, reported_row_ = 0;
 
     int columns_ = 80, rows_ = 25;
@@ -80,6 +90,15 @@ private:
     Frame last_frame_{};
     // After a program: the terminal keeps what it left until the next key.
     bool keep_program_output_ = false;
+
+    // Telling passes that change nothing, so that idle can sleep until input.
+    bool timed_wait_in_pass_ = false;
+    bool delivered_in_pass_ = false;
+    int quiet_passes_ = 0;
+    uint64_t settled_generation_ = 0;
+    uint8_t settled_mode_ = 0;
+    Frame settled_frame_{};
+    uint64_t paused_ms_ = 0;  // how long the launcher stood paused, all told
 };
 
 // Creates the host, installs it in the PC and registers its finish to run
