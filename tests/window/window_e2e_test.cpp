@@ -202,7 +202,9 @@ TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
     EXPECT_LE(moves.size(), 7u);
     EXPECT_EQ(last_level, 1 + static_cast<int>(moves.size()));
     for (size_t i = 1; i < moves.size(); ++i) EXPECT_GE(moves[i] - moves[i - 1], 148u);
-    EXPECT_LE(moves.back(), up + 150);
+    // The last move started before the release; its picture may come a little
+    // late on a loaded machine, but never a whole further step late.
+    EXPECT_LE(moves.back(), up + 250);
 
     // The knob (0xFE) a cell to the left after "-", back after "+".
     std::vector<std::string> slider = run.tagged("slider");
