@@ -202,8 +202,9 @@ TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
     EXPECT_LE(moves.size(), 7u);
     EXPECT_EQ(last_level, 1 + static_cast<int>(moves.size()));
     for (size_t i = 1; i < moves.size(); ++i) EXPECT_GE(moves[i] - moves[i - 1], 148u);
-    // The last move started before the release; its picture may come a little
-    // late on a loaded machine, but never a whole further step late.
+    // The status line shows a move after its 150 ms pause: the last move,
+    // begun before the release, shows by then, plus what a loaded machine
+    // adds; a step after the release would show 150 ms later still.
     EXPECT_LE(moves.back(), up + 250);
 
     // The knob (0xFE) a cell to the left after "-", back after "+".
