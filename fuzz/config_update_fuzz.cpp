@@ -75,12 +75,35 @@ bool ends_before_line_19(const std::string& file) {
     return start == NO_LINE || start == file.size();
 }
 
+// The update works on DEFAULT.CFG in the current folder, so each update runs
+// in a folder of its own, made for it and removed after it, and then goes
+// back: libFuzzer reads its corpus and writes its findings by paths relative
+// to where it started.
+class OwnFolder {
+public:
+    OwnFolder() {
+        static headless::HeadlessHost host{headless::Script{}};
+        pc::install_host(&host);
+        fuzz_require(starting_ >= 0 && mkdtemp(name_) != nullptr && chdir(name_) == 0, "a folder of its own");
+    }
+    ~OwnFolder() {
+        fuzz_require(fchdir(starting_) == 0, "the starting folder is entered again");
+        close(starting_);
+        std::filesystem::remove_all(name_);
+    }
+
+private:
+    int starting_ = open(".", O_RDONLY | O_DIRECTORY);
+    char name_[40] = "/tmp/brk2lnch-config-fuzz-XXXXXX";
+};
+
 std::string read_config() {
     std::ifstream in(CONFIG, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string update(const std::string& file) {
+    OwnFolder folder;
     std::ofstream(CONFIG, std::ios::binary | std::ios::trunc) << file;
     write_game_config();
     return read_config();
@@ -152,43 +175,12 @@ void check_update(const std::string& before, const std::string& after) {
     if (grows) check_added_lines(before, after, lines, seam);
 }
 
-// The update works on DEFAULT.CFG in the current folder, so each input runs
-// in a folder of its own and then goes back: libFuzzer reads its corpus by
-// paths relative to where it started.
-class OwnFolder {
-public:
-    OwnFolder() {
-        static headless::HeadlessHost host{headless::Script{}};
-        pc::install_host(&host);
-        fuzz_require(starting_ >= 0 && chdir(folder()) == 0, "the folder is entered");
-    }
-    ~OwnFolder() {
-        fuzz_require(fchdir(starting_) == 0, "the starting folder is entered again");
-        close(starting_);
-    }
-
-private:
-    // A plain array, so that it outlives the removal at exit.
-    static const char* folder() {
-        static char name[] = "/tmp/brk2lnch-config-fuzz-XXXXXX";
-        static bool made = false;
-        if (!made) {
-            fuzz_require(mkdtemp(name) != nullptr, "a folder for the file");
-            std::atexit([] { std::filesystem::remove_all(name); });
-            made = true;
-        }
-        return name;
-    }
-    int starting_ = open(".", O_RDONLY | O_DIRECTORY);
-};
-
 int16_t setting(const uint8_t* bytes) { return static_cast<int16_t>(bytes[0] | bytes[1] << 8); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < SETTINGS_SIZE) return 0;
-    OwnFolder folder;
     launch_settings.sfx_volume = setting(data);
     launch_settings.music_volume = setting(data + 2);
     launch_settings.control_device = setting(data + 4);
