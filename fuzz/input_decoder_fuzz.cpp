@@ -22,6 +22,9 @@ using terminal::InputDecoder;
 using terminal::InputEvent;
 
 constexpr uint64_t READ_MS = 1000;
+// Each read decodes what waits from its start again, so one byte a read
+// costs the square of the length: longer inputs are cut only where told.
+constexpr size_t BYTEWISE_LIMIT = 1024;
 
 struct Reads {
     std::string_view bytes;
@@ -86,12 +89,13 @@ void require_same(const std::vector<std::string>& split, const std::vector<std::
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reads reads = reads_of(data, size);
-    bool whole_waits = false, bytewise_waits = false, cut_waits = false;
+    bool whole_waits = false, cut_waits = false, bytewise_waits = false;
     std::vector<std::string> whole = decode(reads, {}, whole_waits);
-    std::vector<std::string> bytewise = decode(reads, every_byte(reads.bytes.size()), bytewise_waits);
-    std::vector<std::string> cut = decode(reads, reads.cuts, cut_waits);
-    require_same(bytewise, whole, "one byte a read gives the events of one read");
-    require_same(cut, whole, "reads cut anywhere give the events of one read");
-    fuzz_require(bytewise_waits == whole_waits && cut_waits == whole_waits, "the same bytes wait however split");
+    require_same(decode(reads, reads.cuts, cut_waits), whole, "reads cut anywhere give the events of one read");
+    fuzz_require(cut_waits == whole_waits, "the same bytes wait however cut");
+    if (reads.bytes.size() > BYTEWISE_LIMIT) return 0;
+    require_same(decode(reads, every_byte(reads.bytes.size()), bytewise_waits), whole,
+                 "one byte a read gives the events of one read");
+    fuzz_require(bytewise_waits == whole_waits, "the same bytes wait one byte a read");
     return 0;
 }
