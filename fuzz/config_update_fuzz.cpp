@@ -109,21 +109,27 @@ std::string update(const std::string& file) {
     return read_config();
 }
 
-// A line that was in the file: its text at its start, or the line as it was
-// when it has less room than the text (its characters and the CR of its line
-// end). Returns where the launcher may have changed bytes: [start, until).
-size_t check_old_line(const std::string& before, const std::string& after, const ConfigLine& line, size_t start) {
+// The room of a line that was in the file: its characters and the CR of
+// its line end. An unended last line that the padding ends has the room of
+// that line end's CR too, so the first update writes what a second would;
+// one that nothing ends has only its characters.
+size_t room_of(const std::string& before, size_t start, bool grows) {
     size_t end = line_end(before, start);
-    size_t room = line_end(after, start) - start;
+    size_t room = end - start;
+    if (end == before.size() && grows) room += line_end_style(before).size() - 1;
+    return room;
+}
+
+// A line that was in the file gets its text at its start when it has room
+// for it, and is left as it was when it has not. Returns where the update
+// may have changed bytes: [start, until).
+size_t check_old_line(const std::string& before, const std::string& after, const ConfigLine& line, size_t start,
+                      bool grows) {
+    bool room = room_of(before, start, grows) >= line.text.size();
     bool written = after.compare(start, line.text.size(), line.text) == 0;
-    if (!written) {
-        fuzz_require(room < line.text.size(), "a line with room for its text gets it");
-        return start;
-    }
-    size_t until = start + line.text.size();
-    // Past the old end of the file only the rest of the line end may follow.
-    if (until > before.size()) fuzz_require(end == before.size(), "a text runs past the file's end only on its last line");
-    return until;
+    fuzz_require(written || !room, "a line with room for its text gets it");
+    fuzz_require(room || !written, "a line without room for its text is left alone");
+    return room ? start + line.text.size() : start;
 }
 
 // What follows the old end of the file, from `seam` on (past a text that ran
@@ -164,7 +170,7 @@ void check_update(const std::string& before, const std::string& after) {
     for (const ConfigLine& line : lines) {
         size_t start = line_start(before, line.number);
         if (start == NO_LINE || start >= before.size()) continue;
-        size_t until = check_old_line(before, after, line, start);
+        size_t until = check_old_line(before, after, line, start, grows);
         for (size_t at = start; at < until && at < before.size(); ++at) changeable[at] = 1;
         seam = std::max(seam, until);
     }
