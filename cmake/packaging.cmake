@@ -4,6 +4,10 @@
 # share/doc/brk2lnch/. `cpack -G DEB` in BUILD makes the .deb from the same.
 include(GNUInstallDirs)
 
+# Installing and packaging take what the build made and build nothing more:
+# the package test then never rebuilds the tree under the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS brk2lnch brk2lnch-dat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian wants manual pages and changelogs compressed, with no time stamp
