@@ -18,6 +18,7 @@ constexpr const char* TOOL_HELP =
     "  pack NAMES.txt PICTURE.png -o FILE   make a data file from names and a picture\n"
     "  unpack FILE -o DIR                   write DIR/names.txt and DIR/title.png\n"
     "  check FILE                           say whether the launcher accepts FILE\n"
+    "  help                                 this summary\n"
     "\n"
     "brk2lnch-dat COMMAND --help tells more about each.\n"
     "Exit codes: 0 done, 1 refused (nothing written), 2 wrong usage.\n";
@@ -117,6 +118,6 @@ int run(const std::string& command, const CommandLine& line) {
 int main(int argc, char** argv) {
     if (argc < 2) return misuse("no command given", TOOL_HELP);
     std::string command = argv[1];
-    if (command == "--help" || command == "-h") return std::fputs(TOOL_HELP, stdout), EXIT_DONE;
+    if (command == "help" || command == "--help" || command == "-h") return std::fputs(TOOL_HELP, stdout), EXIT_DONE;
     return run(command, read_command_line(argc, argv, 2));
 }

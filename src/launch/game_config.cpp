@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,16 +35,15 @@ const char* line_end_style(std::FILE* file) {
 }
 
 // What a text may cover at the current position: the line's characters and
-// the CR of its line end, never its LF. A last line with no line end has
-// nothing behind it to protect, so any text may cover and lengthen it: the
-// first Run then writes what a second would. The position is kept.
-long line_room(std::FILE* file, bool& no_line) {
+// the CR of its line end, never its LF. `unended` says the line is the last
+// and has no line end. The position is kept.
+long line_room(std::FILE* file, bool& no_line, bool& unended) {
     long start = std::ftell(file);
     long room = 0;
     int c;
     while ((c = std::getc(file)) != EOF && c != '\n') ++room;
     no_line = c == EOF && room == 0;
-    if (c == EOF) room = LONG_MAX;
+    unended = c == EOF;
     // Also turns the update stream from reading to writing.
     std::fseek(file, start, SEEK_SET);
     return room;
@@ -74,12 +72,17 @@ int append_as_line(std::FILE* file, int16_t lines, const ConfigText& text, const
 // line end into the next line.
 int write_config_text(std::FILE* file, const ConfigText& text, bool& no_room) {
     errno = 0;
+    const char* line_end = line_end_style(file);
     int16_t lines = skip_config_lines(text.lines_before, file);
     if (std::ferror(file)) return error_or(EIO);
-    bool no_line = false;
-    long room = lines == text.lines_before ? line_room(file, no_line) : 0;
+    bool no_line = false, unended = false;
+    long room = lines == text.lines_before ? line_room(file, no_line, unended) : 0;
+    // An unended last line before line 19 gets its line end from the lines
+    // added after it: it has the room of that line end's CR too, so the first
+    // Run writes what a second would.
+    if (unended && text.lines_before < 18 && line_end[0] == '\r') ++room;
     if (std::ferror(file)) return error_or(EIO);
-    if (lines < text.lines_before || no_line) return append_as_line(file, lines, text, line_end_style(file));
+    if (lines < text.lines_before || no_line) return append_as_line(file, lines, text, line_end);
     no_room = room < static_cast<long>(std::strlen(text.text));
     if (no_room) return 0;
     return put(file, text.text) ? 0 : error_or(EIO);

@@ -321,7 +321,7 @@ TEST_F(ToolTest, MisuseEndsWithCodeTwoAndHelpWithZero) {
         EXPECT_EQ(run.exit_code, 2) << testing::PrintToString(arguments);
         EXPECT_NE(run.err.find("Usage: brk2lnch-dat"), std::string::npos) << run.err;
     }
-    for (std::vector<std::string> arguments : {std::vector<std::string>{"--help"}, {"pack", "--help"},
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"--help"}, {"help"}, {"pack", "--help"},
                                                {"unpack", "-h"}, {"check", "--help"}}) {
         ChildRun run = tool(arguments);
         EXPECT_EQ(run.exit_code, 0) << testing::PrintToString(arguments);

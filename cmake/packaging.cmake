@@ -1,0 +1,57 @@
+# Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
+# (DESTDIR honoured) puts the two programs in bin/, their manual pages in
+# share/man/man6/ and the README, the changelog and the copyright in
+# share/doc/brk2lnch/. `cpack -G DEB` in BUILD makes the .deb from the same.
+include(GNUInstallDirs)
+
+# Installing and packaging take what the build made and build nothing more:
+# the package test then never rebuilds the tree under the other tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(TARGETS brk2lnch brk2lnch-dat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants manual pages and changelogs compressed, with no time stamp
+# inside so that the same sources give the same package.
+find_program(GZIP gzip REQUIRED)
+set(compressed_docs)
+foreach(source man/brk2lnch.6 man/brk2lnch-dat.6 doc/changelog)
+  get_filename_component(name ${source} NAME)
+  set(output ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/${source} > ${output}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source})
+  list(APPEND compressed_docs ${output})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+
+install(FILES ${CMAKE_BINARY_DIR}/packaging/brk2lnch.6.gz ${CMAKE_BINARY_DIR}/packaging/brk2lnch-dat.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md ${CMAKE_BINARY_DIR}/packaging/changelog.gz doc/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brk2lnch)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_CONTACT "brk2lnch developers <brk2lnch@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher of the Brakmoor 2 levels for DOOM II")
+# The summary above is its first line; CPack indents the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "brk2lnch shows the title picture of Brakmoor 2, an add-on level set for
+DOOM II, then a colour text menu in a terminal, in which the player picks
+the level to start on, the skill, the enemy options, the sound and music
+volumes and the control device, by keyboard or mouse. Run writes the
+volumes and the device into DOOM's DEFAULT.CFG and starts doom2.exe with
+the add-on and the chosen options.
+
+brk2lnch-dat makes, unpacks and checks the launcher's data file.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The 8 by 8 font of text over the title picture; a DOS doom2.exe runs in DOSBox.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-setup-linux)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_games.cmake)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack into a temporary folder, lists it, checks its
+# control fields and runs lintian on it; then runs the tool unpacked from
+# it. Needs no root.
+# usage: deb_test.sh BUILD
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(tail -n 20 "$scratch/cpack.log")"
+debs=("$scratch"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${debs[*]}"
+deb=${debs[0]}
+
+dpkg-deb --info "$deb"
+contents=$(dpkg-deb --contents "$deb")
+echo "$contents"
+for file in usr/games/brk2lnch usr/games/brk2lnch-dat usr/share/man/man6/brk2lnch.6.gz \
+            usr/share/man/man6/brk2lnch-dat.6.gz usr/share/doc/brk2lnch/changelog.gz \
+            usr/share/doc/brk2lnch/copyright; do
+    grep -q " \./$file\$" <<<"$contents" || fail "$file is not in the package"
+done
+[ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "section is not games"
+depends=$(dpkg-deb --field "$deb" Depends)
+# From the libraries the programs link, with the versions they need.
+for library in libc6 libchafa0 libspng0 libtinfo6 zlib1g; do
+    [[ $depends == *"$library ("* ]] || fail "Depends lacks $library: $depends"
+done
+[ -n "$(dpkg-deb --field "$deb" Description | sed -n 2p)" ] || fail "no long description"
+
+lintian --fail-on error "$deb" 2>"$scratch/lintian-errors" || fail "lintian: $(cat "$scratch/lintian-errors")"
+
+dpkg-deb --extract "$deb" "$scratch/unpacked"
+"$scratch/unpacked/usr/games/brk2lnch-dat" help >/dev/null || fail "the packaged brk2lnch-dat does not run"
+echo "$(basename "$deb") built, listed and lintian-clean"
