@@ -126,8 +126,11 @@ TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
 // and the launcher goes on to its prompt.
 TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
     const std::string SURVIVED = "game-survived.txt";
+    // "playing" comes from the process that then sleeps, after its own start:
+    // a key sent while the shell still forks could reach a child that has the
+    // shell's handler and then starts sleep unharmed.
     write_stand_in_game(dir.file("doom2.exe"), dir.path(),
-                        "echo playing; sleep 20; echo > '" + dir.file(SURVIVED) + "'");
+                        "perl -e '$| = 1; print \"playing\\n\"; sleep 20'; echo > '" + dir.file(SURVIVED) + "'");
     for (std::string_view key : {e2e::keys::ctrl_c, std::string_view("\x1c")}) {
         SCOPED_TRACE(static_cast<int>(key[0]));
         auto s = start_menu({"-skip"});
