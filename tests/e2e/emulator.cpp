@@ -68,9 +68,13 @@ Colour colour_of(const VTermScreen* screen, VTermColor vt) {
 
 }  // namespace
 
+// The 256-colour entry nearest each VGA colour, as a launcher sends it where
+// the terminal has 256 colours.
+constexpr int PALETTE_256_OF_VGA[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
 int Colour::vga() const {
     for (int v = 0; v < 16; ++v) {
-        if (VGA_RGB[v] == rgb()) return v;
+        if (index >= 16 ? PALETTE_256_OF_VGA[v] == index : VGA_RGB[v] == rgb()) return v;
     }
     return -1;
 }

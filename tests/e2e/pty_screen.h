@@ -78,7 +78,8 @@ struct Colour {
 
     uint32_t rgb() const { return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue; }
     // The VGA colour number (0 black, 1 blue, ..., 14 yellow, 15 white)
-    // whose RGB this is, or -1.
+    // whose RGB this is, or whose nearest 256-colour entry (16-255) this
+    // is; else -1.
     int vga() const;
 };
 

@@ -136,7 +136,8 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         bool indexed;
     };
     const Mode modes[] = {
-        {"16 colours", {}, true},
+        {"16 colours", {{"TERM", "xterm"}}, true},
+        {"256 colours", {}, true},
         {"true colour", {{"COLORTERM", "truecolor"}}, false},
     };
     struct ColourCase {
@@ -162,6 +163,7 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
             EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.foreground.index >= 0, mode.indexed) << "at " << c.column << "," << c.row;
+            EXPECT_EQ(cell.foreground.index >= 16, std::string(mode.name) == "256 colours");
         }
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -384,6 +386,15 @@ TEST_P(QuitTest, QuitLeavesTheFarewellBannerAndRestoresTheTerminal) {
     EXPECT_EQ(s->row_text(2), "DRX Brakmoor for id Software's DOOM");
     for (int row = 3; row <= 25; ++row) EXPECT_EQ(s->row_text(row), "") << "row " << row;
     EXPECT_EQ(s->cursor(), (e2e::Position{1, 3}));
+    // Light grey on black, the banner and the rest, and the cursor's cell
+    // are in the terminal's own colours, as the shell's prompt will be.
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            e2e::Cell cell = s->cell(column, row);
+            ASSERT_TRUE(cell.background.is_default && (cell.text == " " || cell.foreground.is_default))
+                << "at " << column << "," << row << "\n" << s->describe();
+        }
+    }
     expect_terminal_restored(*s);
 }
 

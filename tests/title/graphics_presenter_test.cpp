@@ -122,9 +122,9 @@ bool sends_only_its_own_controls(const std::string& bytes) {
 
 TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
     auto d = halves_display();
-    for (bool true_colour : {true, false}) {
+    for (terminal::ColourMode mode : {terminal::ColourMode::TrueColour, terminal::ColourMode::Palette256}) {
         GraphicsCaps caps;
-        caps.true_colour = true_colour;
+        caps.colours = mode;
         Screen screen(80, 25);
         screen.feed("\x1b[47m\x1b[2J");  // whatever was there before
         std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
@@ -132,7 +132,7 @@ TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
         EXPECT_TRUE(sends_only_its_own_controls(bytes));
         EXPECT_TRUE(bytes.ends_with("\x1b[0m"));
         for (int row : {1, 12, 25}) {
-            EXPECT_EQ(screen.shown_rgb(10, row), 0xFF0000u) << "row " << row << ", true colour " << true_colour;
+            EXPECT_EQ(screen.shown_rgb(10, row), 0xFF0000u) << "row " << row << ", mode " << static_cast<int>(mode);
             EXPECT_EQ(screen.shown_rgb(70, row), 0x0000FFu) << "row " << row;
             // Outside the picture (columns 7 to 73): black.
             EXPECT_EQ(screen.shown_rgb(6, row), 0x000000u);
@@ -150,7 +150,7 @@ TEST(GraphicsPresenter, TextOfTheGraphicsScreenIsShownAsTextAtItsPlace) {
     d->text[0][0] = pc::Cell{0x1B, 15};
     d->text[0][1] = pc::Cell{0x07, 15};
     GraphicsCaps caps;
-    caps.true_colour = true;
+    caps.colours = terminal::ColourMode::TrueColour;
     std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
     EXPECT_TRUE(sends_only_its_own_controls(bytes));
     Screen screen(80, 25);
@@ -307,7 +307,7 @@ namespace {
 TEST(GraphicsPresenter, EveryRepaintOfAFadeShowsThePresentColours) {
     auto d = halves_display();
     GraphicsCaps caps;
-    caps.true_colour = true;
+    caps.colours = terminal::ColourMode::TrueColour;
     for (int step = 1; step <= 20; ++step) {
         d->dac[1][0] = static_cast<uint8_t>(step * 3);
         Screen screen(80, 25);

@@ -2,6 +2,7 @@
 // by libchafa as block symbols, or sent as sixels or a kitty image.
 #include "hosts/terminal/graphics_presenter.h"
 
+#include "hosts/terminal/screen_renderer.h"
 #include "pc/code_page_437.h"
 #include "pc/graphics_font.h"
 
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -36,29 +38,32 @@ Rgb dac_colour(const pc::Display& d, uint8_t index) {
     return Rgb{eight_bit(d.dac[index][0]), eight_bit(d.dac[index][1]), eight_bit(d.dac[index][2])};
 }
 
-// The nearest of the xterm colours 16 to 255 (the 6 by 6 by 6 cube and the
-// greys), which unlike 0 to 15 look the same on every terminal.
-int xterm_index(Rgb c) {
-    auto cube_step = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
-    auto cube_level = [](int s) { return s == 0 ? 0 : 55 + 40 * s; };
-    int r = cube_step(c.r), g = cube_step(c.g), b = cube_step(c.b);
-    auto distance = [&](int x, int y, int z) {
-        return (c.r - x) * (c.r - x) + (c.g - y) * (c.g - y) + (c.b - z) * (c.b - z);
-    };
-    int cube_distance = distance(cube_level(r), cube_level(g), cube_level(b));
-    int average = (c.r + c.g + c.b) / 3;
-    int grey = std::clamp((average - 3) / 10, 0, 23);
-    int grey_level = 8 + 10 * grey;
-    if (distance(grey_level, grey_level, grey_level) < cube_distance) return 232 + grey;
-    return 16 + 36 * r + 6 * g + b;
+uint32_t packed(Rgb c) { return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
+
+// The nearest of the 16 VGA colours, as its ANSI colour number.
+int nearest_ansi(Rgb c) {
+    constexpr int ANSI_OF_VGA[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    int best = 0, best_distance = INT_MAX;
+    for (int v = 0; v < 16; ++v) {
+        uint32_t rgb = vga_rgb(v);
+        int dr = c.r - static_cast<int>(rgb >> 16), dg = c.g - static_cast<int>((rgb >> 8) & 0xFF),
+            db = c.b - static_cast<int>(rgb & 0xFF);
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) best = v, best_distance = distance;
+    }
+    return ANSI_OF_VGA[best];
 }
 
-void append_colour(std::string& out, bool foreground, Rgb c, bool true_colour) {
+void append_colour(std::string& out, bool foreground, Rgb c, ColourMode mode) {
     char sgr[32];
-    if (true_colour)
+    if (mode == ColourMode::TrueColour) {
         std::snprintf(sgr, sizeof sgr, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, c.r, c.g, c.b);
-    else
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;5;%dm", foreground ? 38 : 48, xterm_index(c));
+    } else if (mode == ColourMode::Palette256) {
+        std::snprintf(sgr, sizeof sgr, "\x1b[%d;5;%dm", foreground ? 38 : 48, palette_256_entry(packed(c)));
+    } else {
+        int ansi = nearest_ansi(c);
+        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", (foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100)) + ansi % 8);
+    }
     out += sgr;
 }
 
@@ -216,9 +221,13 @@ void colour_cells(const pc::Display& d, std::vector<Rgb>& fg, std::vector<Rgb>& 
     }
 }
 
-bool same_colour(Rgb a, Rgb b, bool true_colour) {
-    if (true_colour) return a.r == b.r && a.g == b.g && a.b == b.b;
-    return xterm_index(a) == xterm_index(b);
+bool same_colour(Rgb a, Rgb b, ColourMode mode) {
+    switch (mode) {
+    case ColourMode::TrueColour: return packed(a) == packed(b);
+    case ColourMode::Palette256: return palette_256_entry(packed(a)) == palette_256_entry(packed(b));
+    case ColourMode::Ansi16: break;
+    }
+    return nearest_ansi(a) == nearest_ansi(b);
 }
 
 // The cells row by row, each row placed with a cursor move, colours sent
@@ -236,10 +245,10 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
         move_to(out, left + p.left, top + p.top + y);
         for (int x = 0; x < p.columns; ++x) {
             size_t cell = static_cast<size_t>(y) * p.columns + x;
-            if (x == 0 || !same_colour(fg[cell], fg[cell - 1], caps.true_colour))
-                append_colour(out, true, fg[cell], caps.true_colour);
-            if (x == 0 || !same_colour(bg[cell], bg[cell - 1], caps.true_colour))
-                append_colour(out, false, bg[cell], caps.true_colour);
+            if (x == 0 || !same_colour(fg[cell], fg[cell - 1], caps.colours))
+                append_colour(out, true, fg[cell], caps.colours);
+            if (x == 0 || !same_colour(bg[cell], bg[cell - 1], caps.colours))
+                append_colour(out, false, bg[cell], caps.colours);
             out += pc::utf8_of(s.symbols[cell]);
         }
     }
@@ -397,12 +406,12 @@ void append_text_run(std::string& out, const pc::Display& d, int row, int column
     length = std::min(length, p.columns - start_x);
     for (int y = first_y; y < end_y; ++y) {
         move_to(out, left + p.left + first_x, top + p.top + y);
-        append_colour(out, false, dac_colour(d, 0), caps.true_colour);
+        append_colour(out, false, dac_colour(d, 0), caps.colours);
         out += std::string(static_cast<size_t>(end_x - first_x), ' ');
     }
     move_to(out, left + p.left + start_x, top + p.top + (first_y + end_y - 1) / 2);
     for (int c = column; c < column + length; ++c) {
-        append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.true_colour);
+        append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.colours);
         out += shown_character(d.text[row][c].character, caps.utf8);
     }
 }

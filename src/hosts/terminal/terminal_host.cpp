@@ -47,11 +47,11 @@ std::string cursor_to(int row, int column) {
 TerminalHost::TerminalHost() {
     device::open_terminal();
     traits_ = read_terminal_traits(device::is_open() ? device::fd() : STDOUT_FILENO);
-    options_.true_colour = traits_.true_colour;
+    options_.colours = traits_.colours;
     options_.utf8 = traits_.utf8;
     options_.erase_characters = traits_.erase_characters;
     options_.repeat_character = traits_.repeat_character;
-    caps_.true_colour = traits_.true_colour;
+    caps_.colours = traits_.colours;
     caps_.utf8 = traits_.utf8;
     // Without a terminal the menu cannot run at all; saying so at the first
     // idle is clearer than "Mouse not detected".
@@ -88,10 +88,17 @@ void TerminalHost::start() {
 
 // Kitty keyboard flags, then the device attributes that every terminal
 // answers: an answer to the first before the second means the protocol is
-// there. The graphics query goes first so that its answer, if any, too.
+// there. The graphics query goes first so that its answer, if any, too;
+// tmux and GNU screen take any APC string as a title or a status line, so
+// behind them it is not sent.
+std::string TerminalHost::probe_queries() const {
+    std::string queries = traits_.multiplexer ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    return queries + "\x1b[?u\x1b[c";
+}
+
 void TerminalHost::probe() {
     probing_ = true;
-    send("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c");
+    send(probe_queries());
     uint64_t deadline = now_ms() + PROBE_MS;
     while (!answered_attributes_) {
         uint64_t now = now_ms();
@@ -177,8 +184,10 @@ void TerminalHost::present() {
     present_due_ = false;
     presented_generation_ = display.generation;
     if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        std::string hide_cursor = graphics_shown_ ? "" : "\x1b[?25l";
-        send(hide_cursor + render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
+        // The whole terminal is cleared, as the text screens clear it, so
+        // that nothing from before stays around the picture.
+        std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+        send(start + render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
         graphics_shown_ = true;
         renderer_.invalidate();
         return;
@@ -377,6 +386,7 @@ void TerminalHost::present_final() {
     const pc::MouseDriver& mouse = pc::mouse_driver();
     Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
     frame.cursor_visible = true;
+    renderer_.show_plain_in_default_colours();
     std::string out = renderer_.render(frame);
     if (frame.cursor_column > 0) out += "\r\n";  // the prompt starts a line of its own
     send(out + "\x1b[0m");

@@ -37,6 +37,7 @@ public:
 private:
     void start();
     void probe();
+    std::string probe_queries() const;
     void enter_modes();
     void leave_modes();
     void update_restore_bytes();
