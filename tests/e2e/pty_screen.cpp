@@ -76,6 +76,8 @@ PtyScreen::PtyScreen(const Launch& launch)
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns_);
     size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_xpixel = static_cast<unsigned short>(columns_ * launch.cell_width_px);
+    size.ws_ypixel = static_cast<unsigned short>(rows_ * launch.cell_height_px);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) {

@@ -58,6 +58,8 @@ struct Launch {
     std::string directory = ".";         // the working directory; must exist
     int columns = 80;
     int rows = 25;
+    int cell_width_px = 0;  // the cell size the terminal reports; 0: none, as many do
+    int cell_height_px = 0;
     std::string term = "xterm-256color";
     // Laid over the base environment: TERM, LANG=C.UTF-8, PATH, HOME (the
     // working directory). An empty value removes the variable.

@@ -2,12 +2,12 @@
 // by libchafa as block symbols, or sent as sixels or a kitty image.
 #include "hosts/terminal/graphics_presenter.h"
 
+#include "hosts/terminal/pixel_image.h"
 #include "hosts/terminal/screen_renderer.h"
 #include "pc/code_page_437.h"
 #include "pc/graphics_font.h"
 
 #include <chafa.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -254,116 +254,25 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
     }
 }
 
-void append_run(std::string& out, char sixel, int count) {
-    if (count >= 4) {
-        out += '!' + std::to_string(count) + sixel;
-    } else {
-        out.append(static_cast<size_t>(count), sixel);
-    }
-}
-
-// One band of six pixel rows in one colour, run-length coded, from its
-// first pixel to its last; the blank columns after the last are left out.
-void append_band_colour(std::string& out, const uint8_t* bits, int first, int last) {
-    append_run(out, '?', first);
-    for (int x = first; x <= last;) {
-        int run = 1;
-        while (x + run <= last && bits[x + run] == bits[x]) ++run;
-        append_run(out, static_cast<char>('?' + bits[x]), run);
-        x += run;
-    }
-}
-
-// The colours the frame uses, as sixel colour registers in percent.
-void append_sixel_palette(std::string& out, const pc::Display& d) {
-    bool used[256] = {};
-    for (uint8_t index : d.frame) used[index] = true;
-    for (int index = 0; index < 256; ++index) {
-        if (!used[index]) continue;
-        auto percent = [&](int component) { return std::to_string((d.dac[index][component] * 100 + 31) / 63); };
-        out += "#" + std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
-    }
-}
-
-// Six pixel rows from `band` on: each colour of the band in turn, its bits
-// gathered in `bits` (256 rows of `width`, left clear again after).
-void append_sixel_band(std::string& out, const pc::Display& d, int band, int width, int height,
-                       const std::vector<int>& source_x, std::vector<uint8_t>& bits) {
-    std::vector<int> colours;
-    bool in_band[256] = {};
-    int first_x[256], last_x[256];
-    for (int r = 0; r < 6 && band + r < height; ++r) {
-        const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
-        for (int x = 0; x < width; ++x) {
-            uint8_t index = row[source_x[x]];
-            if (!in_band[index]) {
-                in_band[index] = true;
-                colours.push_back(index);
-                first_x[index] = last_x[index] = x;
-            }
-            first_x[index] = std::min(first_x[index], x);
-            last_x[index] = std::max(last_x[index], x);
-            bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
-        }
-    }
-    for (size_t k = 0; k < colours.size(); ++k) {
-        uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
-        out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
-        int first = first_x[colours[k]], last = last_x[colours[k]];
-        append_band_colour(out, colour_bits, first, last);
-        std::fill(colour_bits + first, colour_bits + last + 1, 0);
-    }
-}
-
-// Sixels straight from the frame, scaled to `width` by `height` terminal
-// pixels by nearest pixel. The frame holds at most 256 colours, so the
-// colour table is the sixel palette: exact, with nothing to quantize, and
-// cheap enough to send at every fade step.
+// Sixels straight from the frame, placed at the picture's top left cell.
 void append_sixels(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p, int width,
                    int height) {
-    std::vector<int> source_x(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
     move_to(out, left + p.left, top + p.top);
-    // P2 = 1: a pixel no colour sets keeps what the terminal had.
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
-    append_sixel_palette(out, d);
-    std::vector<uint8_t> bits(static_cast<size_t>(256) * width);
-    for (int band = 0; band < height; band += 6) {
-        append_sixel_band(out, d, band, width, height, source_x, bits);
-        if (band + 6 < height) out += '-';
-    }
-    out += "\x1b\\";
+    append_sixel_image(out, d, width, height);
 }
 
-std::string base64(const uint8_t* data, size_t size) {
-    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
-    for (size_t i = 0; i < size; i += 3) {
-        uint32_t n = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0) | (i + 2 < size ? data[i + 2] : 0);
-        out += DIGITS[n >> 18 & 63];
-        out += DIGITS[n >> 12 & 63];
-        out += i + 1 < size ? DIGITS[n >> 6 & 63] : '=';
-        out += i + 2 < size ? DIGITS[n & 63] : '=';
-    }
-    return out;
-}
-
-// The frame as RGB, zlib-compressed, placed over the picture's cells; the
-// terminal scales it. C=1 keeps the cursor still, q=2 keeps the terminal
-// from answering into our input. Without a font the prompt is text, and the
-// image goes under it.
+// The frame as an indexed PNG, placed over the picture's cells; the
+// terminal scales it. A fade changes only the PNG's palette, so the pixels
+// are not compressed again at each step. C=1 keeps the cursor still, q=2
+// keeps the terminal from answering into our input. Without a font the
+// prompt is text, and the image goes under it.
 void append_kitty_image(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
                         bool under_text) {
-    std::vector<uint8_t> rgb = frame_rgb(d);
-    uLongf packed_size = compressBound(rgb.size());
-    std::vector<uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, rgb.data(), rgb.size(), 1) != Z_OK) return;
-    std::string payload = base64(packed.data(), packed_size);
+    std::string payload = base64(indexed_png(d));
     move_to(out, left + p.left, top + p.top);
     char head[128];
-    std::snprintf(head, sizeof head, "a=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=%d,p=1,C=1,q=2%s", WIDTH, HEIGHT, p.columns,
-                  p.rows, KITTY_IMAGE_ID, under_text ? ",z=-1" : "");
+    std::snprintf(head, sizeof head, "a=T,f=100,c=%d,r=%d,i=%d,p=1,C=1,q=2%s", p.columns, p.rows, KITTY_IMAGE_ID,
+                  under_text ? ",z=-1" : "");
     for (size_t at = 0; at < payload.size(); at += KITTY_CHUNK) {
         bool last = at + KITTY_CHUNK >= payload.size();
         out += "\x1b_G";
