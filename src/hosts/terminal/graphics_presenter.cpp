@@ -10,6 +10,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -54,17 +55,26 @@ int nearest_ansi(Rgb c) {
     return ANSI_OF_VGA[best];
 }
 
+void append_number(std::string& out, int number) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// An SGR colour; written by hand, as a fade sends thousands a step.
 void append_colour(std::string& out, bool foreground, Rgb c, ColourMode mode) {
-    char sgr[32];
+    out += "\x1b[";
     if (mode == ColourMode::TrueColour) {
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, c.r, c.g, c.b);
+        out += foreground ? "38;2;" : "48;2;";
+        append_number(out, c.r), out += ';', append_number(out, c.g), out += ';', append_number(out, c.b);
     } else if (mode == ColourMode::Palette256) {
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;5;%dm", foreground ? 38 : 48, palette_256_entry(packed(c)));
+        out += foreground ? "38;5;" : "48;5;";
+        append_number(out, palette_256_entry(packed(c)));
     } else {
         int ansi = nearest_ansi(c);
-        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", (foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100)) + ansi % 8);
+        append_number(out, (foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100)) + ansi % 8);
     }
-    out += sgr;
+    out += 'm';
 }
 
 void move_to(std::string& out, int column, int row) {
@@ -115,6 +125,9 @@ ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps) {
     if (cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows && cache.utf8 == caps.utf8)
         return cache.canvas;
     if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
+    // The picture is small: worker threads would cost more in their start
+    // and their wake-ups than they save.
+    chafa_set_n_threads(1);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, p.columns, p.rows);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
@@ -150,19 +163,54 @@ int squared_distance(Rgb a, Rgb b) {
 // the geometry change, and every SYMBOL_CHOICE_EVERY repaints; in between
 // each cell keeps its symbol and which of its pixels make its foreground,
 // and only the colours are taken anew from the colour table.
-constexpr int SYMBOL_CHOICE_EVERY = 8;
+constexpr int SYMBOL_CHOICE_EVERY = 32;
+
+// How many pixels of one colour table entry a cell has, on its foreground
+// or its background side.
+struct Share {
+    uint8_t index = 0;
+    bool foreground = false;
+    uint16_t count = 0;
+};
 
 struct SymbolCells {
     std::vector<uint8_t> frame;  // the pixels the symbols were chosen for
     int columns = 0, rows = 0;
     int repaints = 0;
-    std::vector<gunichar> symbols;       // per cell, row by row
-    std::vector<uint8_t> in_foreground;  // per frame pixel
-    std::vector<uint32_t> cell_of;       // per frame pixel
+    std::vector<gunichar> symbols;      // per cell, row by row
+    std::vector<Share> shares;          // cell by cell
+    std::vector<uint32_t> first_share;  // per cell, and one past the last
 } symbol_cells;
 
 int cell_of_pixel(int x, int y, int columns, int rows) {
     return (y * rows / HEIGHT) * columns + x * columns / WIDTH;
+}
+
+// Each cell's pixels as shares of colour table entries, split the way
+// libchafa split them between foreground and background: a fade step then
+// costs a few sums per cell, not a pass over the frame.
+void count_shares(const pc::Display& d, const PictureCells& p, const std::vector<Rgb>& fg, const std::vector<Rgb>& bg) {
+    SymbolCells& s = symbol_cells;
+    std::vector<std::vector<Share>> per_cell(s.symbols.size());
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            int cell = cell_of_pixel(x, y, p.columns, p.rows);
+            uint8_t index = d.frame[y * WIDTH + x];
+            Rgb c = dac_colour(d, index);
+            bool foreground = squared_distance(c, fg[cell]) < squared_distance(c, bg[cell]);
+            std::vector<Share>& shares = per_cell[cell];
+            auto same = [&](const Share& share) { return share.index == index && share.foreground == foreground; };
+            auto found = std::find_if(shares.begin(), shares.end(), same);
+            if (found == shares.end()) found = shares.insert(shares.end(), Share{index, foreground, 0});
+            ++found->count;
+        }
+    s.shares.clear();
+    s.first_share.clear();
+    for (const std::vector<Share>& shares : per_cell) {
+        s.first_share.push_back(static_cast<uint32_t>(s.shares.size()));
+        s.shares.insert(s.shares.end(), shares.begin(), shares.end());
+    }
+    s.first_share.push_back(static_cast<uint32_t>(s.shares.size()));
 }
 
 void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsCaps& caps) {
@@ -183,15 +231,7 @@ void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsC
             // Only printable symbols go out; the map holds nothing else.
             s.symbols[cell] = symbol >= 0x20 && symbol != 0x7F ? symbol : U' ';
         }
-    s.in_foreground.resize(WIDTH * HEIGHT);
-    s.cell_of.resize(WIDTH * HEIGHT);
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-            int cell = cell_of_pixel(x, y, p.columns, p.rows);
-            s.cell_of[y * WIDTH + x] = static_cast<uint32_t>(cell);
-            Rgb c = dac_colour(d, d.frame[y * WIDTH + x]);
-            s.in_foreground[y * WIDTH + x] = squared_distance(c, fg[cell]) < squared_distance(c, bg[cell]);
-        }
+    count_shares(d, p, fg, bg);
 }
 
 // The present colours of each cell's foreground and background pixels.
@@ -207,27 +247,29 @@ void colour_cells(const pc::Display& d, std::vector<Rgb>& fg, std::vector<Rgb>& 
     };
     Rgb palette[256];
     for (int e = 0; e < 256; ++e) palette[e] = dac_colour(d, static_cast<uint8_t>(e));
-    std::vector<Sum> fg_sum(s.symbols.size()), bg_sum(s.symbols.size());
-    for (int i = 0; i < WIDTH * HEIGHT; ++i) {
-        Rgb c = palette[d.frame[i]];
-        Sum& sum = (s.in_foreground[i] ? fg_sum : bg_sum)[s.cell_of[i]];
-        sum.r += c.r, sum.g += c.g, sum.b += c.b, ++sum.n;
-    }
     fg.resize(s.symbols.size());
     bg.resize(s.symbols.size());
     for (size_t cell = 0; cell < s.symbols.size(); ++cell) {
-        fg[cell] = fg_sum[cell].mean(bg_sum[cell]);
-        bg[cell] = bg_sum[cell].mean(fg_sum[cell]);
+        Sum sums[2];
+        for (uint32_t k = s.first_share[cell]; k < s.first_share[cell + 1]; ++k) {
+            const Share& share = s.shares[k];
+            Rgb c = palette[share.index];
+            Sum& sum = sums[share.foreground];
+            sum.r += c.r * share.count, sum.g += c.g * share.count, sum.b += c.b * share.count, sum.n += share.count;
+        }
+        fg[cell] = sums[1].mean(sums[0]);
+        bg[cell] = sums[0].mean(sums[1]);
     }
 }
 
-bool same_colour(Rgb a, Rgb b, ColourMode mode) {
+// What decides whether two colours are sent alike in a colour mode.
+uint32_t colour_key(Rgb c, ColourMode mode) {
     switch (mode) {
-    case ColourMode::TrueColour: return packed(a) == packed(b);
-    case ColourMode::Palette256: return palette_256_entry(packed(a)) == palette_256_entry(packed(b));
+    case ColourMode::TrueColour: return packed(c);
+    case ColourMode::Palette256: return static_cast<uint32_t>(palette_256_entry(packed(c)));
     case ColourMode::Ansi16: break;
     }
-    return nearest_ansi(a) == nearest_ansi(b);
+    return static_cast<uint32_t>(nearest_ansi(c));
 }
 
 // The cells row by row, each row placed with a cursor move, colours sent
@@ -243,12 +285,13 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
     colour_cells(d, fg, bg);
     for (int y = 0; y < p.rows; ++y) {
         move_to(out, left + p.left, top + p.top + y);
+        uint32_t pen_fg = UINT32_MAX, pen_bg = UINT32_MAX;
         for (int x = 0; x < p.columns; ++x) {
             size_t cell = static_cast<size_t>(y) * p.columns + x;
-            if (x == 0 || !same_colour(fg[cell], fg[cell - 1], caps.colours))
-                append_colour(out, true, fg[cell], caps.colours);
-            if (x == 0 || !same_colour(bg[cell], bg[cell - 1], caps.colours))
-                append_colour(out, false, bg[cell], caps.colours);
+            uint32_t want_fg = colour_key(fg[cell], caps.colours), want_bg = colour_key(bg[cell], caps.colours);
+            if (want_fg != pen_fg) append_colour(out, true, fg[cell], caps.colours);
+            if (want_bg != pen_bg) append_colour(out, false, bg[cell], caps.colours);
+            pen_fg = want_fg, pen_bg = want_bg;
             out += pc::utf8_of(s.symbols[cell]);
         }
     }

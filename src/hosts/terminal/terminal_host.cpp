@@ -187,7 +187,10 @@ void TerminalHost::present() {
         // The whole terminal is cleared, as the text screens clear it, so
         // that nothing from before stays around the picture.
         std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-        send(start + render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
+        std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+        // Fade steps that the colour mode cannot tell apart cost nothing.
+        if (!start.empty() || picture != last_picture_) send(start + picture);
+        last_picture_ = std::move(picture);
         graphics_shown_ = true;
         renderer_.invalidate();
         return;

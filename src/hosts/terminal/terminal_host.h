@@ -75,6 +75,7 @@ private:
     bool too_small_ = false;
     bool notice_shown_ = false;
     bool graphics_shown_ = false;
+    std::string last_picture_;  // the graphics bytes last sent
     bool present_due_ = true;  // even if display memory did not change
     uint64_t presented_generation_ = 0;
     Frame last_frame_{};
