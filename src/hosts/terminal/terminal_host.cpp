@@ -32,6 +32,16 @@ constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
 // Kitty images outlive a cleared screen.
 constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
 constexpr const char* NOTICE = "Please make this terminal at least 80 columns by 25 rows.";
+// After a frame, a device attributes query: its answer comes back once the
+// terminal has shown everything before it, however slow the link. Without
+// an answer the next frame goes after ACK_WAIT_MS and the time the frame's
+// bytes take at ACK_SLOWEST_LINK bytes a second.
+constexpr const char* FRAME_ACK_QUERY = "\x1b[c";
+constexpr uint64_t ACK_WAIT_MS = 1000;
+constexpr uint64_t ACK_SLOWEST_LINK = 500;
+// How long the last bytes may take before a program gets the terminal or
+// the launcher ends.
+constexpr int DRAIN_MS = 30000;
 
 bool same_frame(const Frame& a, const Frame& b) {
     return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
@@ -68,7 +78,25 @@ bool TerminalHost::stdout_is_screen() { return isatty(STDOUT_FILENO) != 0; }
 void TerminalHost::video_mode_changed() { present_due_ = true; }
 
 void TerminalHost::send(const std::string& bytes) {
-    if (!bytes.empty()) device::write_all(bytes);
+    if (!bytes.empty()) device::queue_output(bytes);
+}
+
+// The display is state, not a stream: while a frame is still on its way,
+// later changes wait, and only the newest state goes once the link can take
+// more, so that the launcher's clock never waits for the link.
+bool TerminalHost::link_ready() {
+    if (device::queued_output() > 0) return false;
+    if (awaiting_ack_ && now_ms() >= ack_deadline_ms_) awaiting_ack_ = false;
+    return !awaiting_ack_;
+}
+
+void TerminalHost::send_frame(const std::string& bytes) {
+    if (bytes.empty()) return;
+    send(bytes);
+    if (!answered_attributes_) return;
+    send(FRAME_ACK_QUERY);
+    awaiting_ack_ = true;
+    ack_deadline_ms_ = now_ms() + ACK_WAIT_MS + bytes.size() * 1000 / ACK_SLOWEST_LINK;
 }
 
 void TerminalHost::start() {
@@ -180,6 +208,7 @@ void TerminalHost::present() {
         return;
     }
     if (!present_due_ && display.generation == presented_generation_) return;
+    if (!link_ready()) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
@@ -189,7 +218,7 @@ void TerminalHost::present() {
         std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
         std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
         // Fade steps that the colour mode cannot tell apart cost nothing.
-        if (!start.empty() || picture != last_picture_) send(start + picture);
+        if (!start.empty() || picture != last_picture_) send_frame(start + picture);
         last_picture_ = std::move(picture);
         graphics_shown_ = true;
         renderer_.invalidate();
@@ -205,13 +234,18 @@ void TerminalHost::present() {
     Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
     if (!repaint && same_frame(frame, last_frame_)) return;
     last_frame_ = frame;
-    send(renderer_.render(frame));
+    send_frame(renderer_.render(frame));
 }
 
 bool TerminalHost::wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
+    short output = device::queued_output() > 0 ? POLLOUT : 0;
+    pollfd fds[2] = {{device::fd(), static_cast<short>(POLLIN | output), 0}, {device::wake_fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, std::max(timeout_ms, 0));
     bool any = false;
+    if (ready > 0 && (fds[0].revents & POLLOUT)) {
+        device::flush_output();
+        any = link_ready();  // the newest state may go now
+    }
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
@@ -230,6 +264,7 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     }
     decoder_.expire(now_ms(), events);
     for (const InputEvent& event : events) handle(event);
+    if (awaiting_ack_ && now_ms() >= ack_deadline_ms_) any = link_ready();  // no answer: the next frame may go
     return any || !events.empty();
 }
 
@@ -247,7 +282,10 @@ void TerminalHost::handle(const InputEvent& event) {
         reported_row_ = event.row;
         break;
     case InputEvent::Kind::DeviceAttributes:
-        if (!probing_) break;
+        if (!probing_) {
+            awaiting_ack_ = false;  // the last frame is on the screen
+            break;
+        }
         answered_attributes_ = true;
         caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
         break;
@@ -301,6 +339,7 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
         uint64_t now = now_ms();
         uint64_t until = wake_at_ms;
         if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
+        if (awaiting_ack_) until = std::min(until, ack_deadline_ms_);
         bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
         if (queue_.ready(pass_boundary(end_of_pass))) {
             deliver_step(end_of_pass);
@@ -325,6 +364,7 @@ void TerminalHost::before_program(const std::string&, const std::vector<std::str
         present_due_ = true;
     }
     leave_modes();
+    device::drain_output(DRAIN_MS);
     device::leave_raw_mode();
 }
 
@@ -403,10 +443,12 @@ void TerminalHost::finish() {
         if (!device::is_open() || !stdout_is_screen()) return;
         update_size();
         present_final();
+        device::drain_output(DRAIN_MS);
         return;
     }
     present_final();
     leave_modes();
+    device::drain_output(DRAIN_MS);
     device::leave_raw_mode();
 }
 

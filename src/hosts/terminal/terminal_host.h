@@ -52,6 +52,8 @@ private:
     bool pass_boundary(bool end_of_pass) const;
     void deliver_step(bool end_of_pass);
     void send(const std::string& bytes);
+    bool link_ready();
+    void send_frame(const std::string& bytes);
 
     TerminalTraits traits_;
     GraphicsCaps caps_;
@@ -65,6 +67,8 @@ private:
     bool probing_ = false;
     bool answered_attributes_ = false;
     bool answered_kitty_keyboard_ = false;
+    bool awaiting_ack_ = false;  // a frame's device attributes query is unanswered
+    uint64_t ack_deadline_ms_ = 0;
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
     bool have_cursor_report_ = false;
