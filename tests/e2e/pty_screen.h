@@ -60,6 +60,9 @@ struct Launch {
     int rows = 25;
     int cell_width_px = 0;  // the cell size the terminal reports; 0: none, as many do
     int cell_height_px = 0;
+    // The link's speed towards the terminal in bytes a second, as a slow
+    // line would carry it; 0: as fast as the program writes.
+    int link_bytes_per_second = 0;
     std::string term = "xterm-256color";
     // Laid over the base environment: TERM, LANG=C.UTF-8, PATH, HOME (the
     // working directory). An empty value removes the variable.
@@ -175,6 +178,7 @@ public:
 
 private:
     bool read_available(Milliseconds timeout);
+    size_t link_allows(Milliseconds timeout);
     void take(const char* bytes, size_t count);
     void reap(bool block);
 
@@ -184,6 +188,10 @@ private:
     int columns_;
     int rows_;
     bool hung_up_ = false;
+    // The slow link: bytes it may carry now, and when that was reckoned.
+    double link_rate_ = 0;
+    double link_allowance_ = 0;
+    std::chrono::steady_clock::time_point link_reckoned_;
     std::optional<ExitStatus> exit_status_;
     std::string output_;
     std::chrono::steady_clock::time_point last_output_;

@@ -289,10 +289,11 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
         for (int x = 0; x < p.columns; ++x) {
             size_t cell = static_cast<size_t>(y) * p.columns + x;
             uint32_t want_fg = colour_key(fg[cell], caps.colours), want_bg = colour_key(bg[cell], caps.colours);
-            if (want_fg != pen_fg) append_colour(out, true, fg[cell], caps.colours);
-            if (want_bg != pen_bg) append_colour(out, false, bg[cell], caps.colours);
-            pen_fg = want_fg, pen_bg = want_bg;
-            out += pc::utf8_of(s.symbols[cell]);
+            // A symbol in one colour is a blank: one byte, and no foreground.
+            bool blank = want_fg == want_bg;
+            if (!blank && want_fg != pen_fg) append_colour(out, true, fg[cell], caps.colours), pen_fg = want_fg;
+            if (want_bg != pen_bg) append_colour(out, false, bg[cell], caps.colours), pen_bg = want_bg;
+            out += blank ? std::string(" ") : pc::utf8_of(s.symbols[cell]);
         }
     }
 }

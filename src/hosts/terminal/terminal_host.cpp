@@ -39,6 +39,12 @@ constexpr const char* NOTICE = "Please make this terminal at least 80 columns by
 constexpr const char* FRAME_ACK_QUERY = "\x1b[c";
 constexpr uint64_t ACK_WAIT_MS = 1000;
 constexpr uint64_t ACK_SLOWEST_LINK = 500;
+// On a link so slow that a picture takes longer than SLOW_PICTURE_MS to go
+// out, pictures sent while the colours keep changing show what is long gone:
+// the newest one waits until the display has stood still for SETTLE_MS (a
+// fade step is 31 ms).
+constexpr uint64_t SLOW_PICTURE_MS = 1000;
+constexpr uint64_t SETTLE_MS = 80;
 // How long the last bytes may take before a program gets the terminal or
 // the launcher ends.
 constexpr int DRAIN_MS = 30000;
@@ -96,7 +102,42 @@ void TerminalHost::send_frame(const std::string& bytes) {
     if (!answered_attributes_) return;
     send(FRAME_ACK_QUERY);
     awaiting_ack_ = true;
-    ack_deadline_ms_ = now_ms() + ACK_WAIT_MS + bytes.size() * 1000 / ACK_SLOWEST_LINK;
+    frame_sent_ms_ = now_ms();
+    frame_bytes_ = bytes.size();
+    ack_deadline_ms_ = frame_sent_ms_ + ACK_WAIT_MS + bytes.size() * 1000 / ACK_SLOWEST_LINK;
+}
+
+// Everything out, and the last frame's answer read, so that it reaches
+// neither a program nor the shell; then the terminal's own settings.
+void TerminalHost::hand_over_terminal() {
+    device::drain_output(DRAIN_MS);
+    while (awaiting_ack_) {
+        uint64_t now = now_ms();
+        if (now >= ack_deadline_ms_) break;
+        wait_for_input(static_cast<int>(ack_deadline_ms_ - now));
+    }
+    awaiting_ack_ = false;
+    device::leave_raw_mode();
+}
+
+// A frame's answer came: how fast the link carried it.
+void TerminalHost::frame_shown() {
+    if (!awaiting_ack_) return;
+    awaiting_ack_ = false;
+    if (frame_bytes_ >= 512) link_ms_per_byte_ = static_cast<double>(now_ms() - frame_sent_ms_) / frame_bytes_;
+}
+
+bool TerminalHost::picture_settled(const pc::Display& display) {
+    uint64_t now = now_ms();
+    if (display.generation != seen_generation_) {
+        seen_generation_ = display.generation;
+        last_change_ms_ = now;
+    }
+    hold_until_ms_ = 0;
+    bool slow = static_cast<double>(last_picture_.size()) * link_ms_per_byte_ > SLOW_PICTURE_MS;
+    if (!slow || now >= last_change_ms_ + SETTLE_MS) return true;
+    hold_until_ms_ = last_change_ms_ + SETTLE_MS;
+    return false;
 }
 
 void TerminalHost::start() {
@@ -209,6 +250,7 @@ void TerminalHost::present() {
     }
     if (!present_due_ && display.generation == presented_generation_) return;
     if (!link_ready()) return;
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_settled(display)) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
@@ -265,6 +307,7 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     decoder_.expire(now_ms(), events);
     for (const InputEvent& event : events) handle(event);
     if (awaiting_ack_ && now_ms() >= ack_deadline_ms_) any = link_ready();  // no answer: the next frame may go
+    if (hold_until_ms_ != 0 && now_ms() >= hold_until_ms_) any = true;   // the picture has settled
     return any || !events.empty();
 }
 
@@ -283,7 +326,7 @@ void TerminalHost::handle(const InputEvent& event) {
         break;
     case InputEvent::Kind::DeviceAttributes:
         if (!probing_) {
-            awaiting_ack_ = false;  // the last frame is on the screen
+            frame_shown();
             break;
         }
         answered_attributes_ = true;
@@ -340,6 +383,7 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
         uint64_t until = wake_at_ms;
         if (auto deadline = decoder_.deadline()) until = std::min(until, *deadline);
         if (awaiting_ack_) until = std::min(until, ack_deadline_ms_);
+        if (hold_until_ms_ != 0) until = std::min(until, hold_until_ms_);
         bool any = wait_for_input(until > now ? static_cast<int>(std::min<uint64_t>(until - now, 60000)) : 0);
         if (queue_.ready(pass_boundary(end_of_pass))) {
             deliver_step(end_of_pass);
@@ -364,8 +408,7 @@ void TerminalHost::before_program(const std::string&, const std::vector<std::str
         present_due_ = true;
     }
     leave_modes();
-    device::drain_output(DRAIN_MS);
-    device::leave_raw_mode();
+    hand_over_terminal();
 }
 
 // The program may have written anything anywhere: keep it on the screen,
@@ -443,13 +486,12 @@ void TerminalHost::finish() {
         if (!device::is_open() || !stdout_is_screen()) return;
         update_size();
         present_final();
-        device::drain_output(DRAIN_MS);
+        device::drain_output(DRAIN_MS);  // never in raw mode: nothing was asked
         return;
     }
     present_final();
     leave_modes();
-    device::drain_output(DRAIN_MS);
-    device::leave_raw_mode();
+    hand_over_terminal();
 }
 
 namespace {

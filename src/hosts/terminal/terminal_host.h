@@ -54,6 +54,9 @@ private:
     void send(const std::string& bytes);
     bool link_ready();
     void send_frame(const std::string& bytes);
+    void frame_shown();
+    void hand_over_terminal();
+    bool picture_settled(const pc::Display& display);
 
     TerminalTraits traits_;
     GraphicsCaps caps_;
@@ -69,6 +72,11 @@ private:
     bool answered_kitty_keyboard_ = false;
     bool awaiting_ack_ = false;  // a frame's device attributes query is unanswered
     uint64_t ack_deadline_ms_ = 0;
+    uint64_t frame_sent_ms_ = 0;
+    size_t frame_bytes_ = 0;
+    double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
+    uint64_t seen_generation_ = 0, last_change_ms_ = 0;
+    uint64_t hold_until_ms_ = 0;   // a picture waits for the display to settle
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
     bool have_cursor_report_ = false;
