@@ -142,10 +142,24 @@ void PtyScreen::signal(int signal_number) {
     if (!exit_status_) kill(pid_, signal_number);
 }
 
+// libvterm loses a UTF-8 character cut between two of its writes in some
+// places, which a real terminal does not: a character's first bytes wait
+// for the rest.
 void PtyScreen::take(const char* bytes, size_t count) {
     output_.append(bytes, count);
     last_output_ = Clock::now();
-    std::string answers = emulator_->feed(bytes, count);
+    std::string data = utf8_carry_ + std::string(bytes, count);
+    size_t tail = 0;
+    for (size_t back = 1; back <= std::min<size_t>(3, data.size()); ++back) {
+        auto c = static_cast<unsigned char>(data[data.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length > back) tail = back;
+        break;
+    }
+    utf8_carry_ = data.substr(data.size() - tail);
+    data.resize(data.size() - tail);
+    std::string answers = emulator_->feed(data.data(), data.size());
     if (!answers.empty()) send(answers);
 }
 

@@ -194,6 +194,7 @@ private:
     std::chrono::steady_clock::time_point link_reckoned_;
     std::optional<ExitStatus> exit_status_;
     std::string output_;
+    std::string utf8_carry_;  // a character's first bytes, until the rest comes
     std::chrono::steady_clock::time_point last_output_;
 };
 
