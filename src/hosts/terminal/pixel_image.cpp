@@ -29,44 +29,64 @@ void append_run(std::string& out, char sixel, int count) {
     }
 }
 
+// Neighbouring output columns that show the same frame column: scaled up,
+// a band is coded per frame column, not per output column.
+struct Segment {
+    int source_x = 0;
+    int start = 0, count = 0;  // output columns
+};
+
+std::vector<Segment> segments_of(int width) {
+    std::vector<Segment> segments;
+    for (int x = 0; x < width; ++x) {
+        int source_x = x * WIDTH / width;
+        if (segments.empty() || segments.back().source_x != source_x) segments.push_back({source_x, x, 0});
+        ++segments.back().count;
+    }
+    return segments;
+}
+
 // One band of six pixel rows in one colour, run-length coded, from its
-// first pixel to its last; the blank columns after the last are left out.
-void append_band_colour(std::string& out, const uint8_t* bits, int first, int last) {
-    append_run(out, '?', first);
-    for (int x = first; x <= last;) {
-        int run = 1;
-        while (x + run <= last && bits[x + run] == bits[x]) ++run;
-        append_run(out, static_cast<char>('?' + bits[x]), run);
-        x += run;
+// first segment to its last; the blank columns after the last are left out.
+void append_band_colour(std::string& out, const uint8_t* bits, const std::vector<Segment>& segments, int first,
+                        int last) {
+    append_run(out, '?', segments[first].start);
+    for (int k = first; k <= last;) {
+        int end = k + 1, count = segments[k].count;
+        while (end <= last && bits[end] == bits[k]) count += segments[end++].count;
+        append_run(out, static_cast<char>('?' + bits[k]), count);
+        k = end;
     }
 }
 
 // Six pixel rows from `band` on: each colour of the band in turn, its bits
-// gathered in `bits` (256 rows of `width`, left clear again after).
-void append_sixel_band(std::string& out, const pc::Display& d, int band, int width, int height,
-                       const std::vector<int>& source_x, std::vector<uint8_t>& bits) {
+// gathered in `bits` (256 rows, one entry per segment, left clear again
+// after).
+void append_sixel_band(std::string& out, const pc::Display& d, int band, int height,
+                       const std::vector<Segment>& segments, std::vector<uint8_t>& bits) {
     std::vector<int> colours;
     bool in_band[256] = {};
-    int first_x[256], last_x[256];
+    int first_k[256], last_k[256];
+    int count = static_cast<int>(segments.size());
     for (int r = 0; r < 6 && band + r < height; ++r) {
         const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
-        for (int x = 0; x < width; ++x) {
-            uint8_t index = row[source_x[x]];
+        for (int k = 0; k < count; ++k) {
+            uint8_t index = row[segments[k].source_x];
             if (!in_band[index]) {
                 in_band[index] = true;
                 colours.push_back(index);
-                first_x[index] = last_x[index] = x;
+                first_k[index] = last_k[index] = k;
             }
-            first_x[index] = std::min(first_x[index], x);
-            last_x[index] = std::max(last_x[index], x);
-            bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
+            first_k[index] = std::min(first_k[index], k);
+            last_k[index] = std::max(last_k[index], k);
+            bits[static_cast<size_t>(index) * count + k] |= static_cast<uint8_t>(1 << r);
         }
     }
-    for (size_t k = 0; k < colours.size(); ++k) {
-        uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
-        out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
-        int first = first_x[colours[k]], last = last_x[colours[k]];
-        append_band_colour(out, colour_bits, first, last);
+    for (size_t c = 0; c < colours.size(); ++c) {
+        uint8_t* colour_bits = &bits[static_cast<size_t>(colours[c]) * count];
+        out += (c == 0 ? "#" : "$#") + std::to_string(colours[c]);
+        int first = first_k[colours[c]], last = last_k[colours[c]];
+        append_band_colour(out, colour_bits, segments, first, last);
         std::fill(colour_bits + first, colour_bits + last + 1, 0);
     }
 }
@@ -89,12 +109,11 @@ void encode_sixel_pixels(const pc::Display& d, int width, int height) {
     s.colours.clear();
     for (int index = 0; index < 256; ++index)
         if (used[index]) s.colours.push_back(index);
-    std::vector<int> source_x(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
-    std::vector<uint8_t> bits(static_cast<size_t>(256) * width);
+    std::vector<Segment> segments = segments_of(width);
+    std::vector<uint8_t> bits(256 * segments.size());
     s.bands.clear();
     for (int band = 0; band < height; band += 6) {
-        append_sixel_band(s.bands, d, band, width, height, source_x, bits);
+        append_sixel_band(s.bands, d, band, height, segments, bits);
         if (band + 6 < height) s.bands += '-';
     }
 }

@@ -164,6 +164,20 @@ void flush_output() {
 
 void queue_output(std::string_view bytes) {
     if (tty < 0 || gone) return;
+    // With nothing waiting, what the terminal takes at once is not copied.
+    while (output_queue.empty() && !bytes.empty()) {
+        ssize_t written = write(tty, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<size_t>(written));
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            break;
+        } else {
+            gone = true;
+            return;
+        }
+    }
     output_queue.append(bytes);
     flush_output();
 }

@@ -45,6 +45,10 @@ constexpr uint64_t ACK_SLOWEST_LINK = 500;
 // fade step is 31 ms).
 constexpr uint64_t SLOW_PICTURE_MS = 1000;
 constexpr uint64_t SETTLE_MS = 80;
+// Large pixel images (sixels at big cells) go at most at this many bytes a
+// second, more than any terminal draws them: a fade then skips steps
+// rather than spend a core on bytes that no one sees.
+constexpr uint64_t PICTURE_BYTES_PER_SECOND = 2000000;
 // How long the last bytes may take before a program gets the terminal or
 // the launcher ends.
 constexpr int DRAIN_MS = 30000;
@@ -127,16 +131,18 @@ void TerminalHost::frame_shown() {
     if (frame_bytes_ >= 512) link_ms_per_byte_ = static_cast<double>(now_ms() - frame_sent_ms_) / frame_bytes_;
 }
 
-bool TerminalHost::picture_settled(const pc::Display& display) {
+bool TerminalHost::picture_may_go(const pc::Display& display) {
     uint64_t now = now_ms();
     if (display.generation != seen_generation_) {
         seen_generation_ = display.generation;
         last_change_ms_ = now;
     }
     hold_until_ms_ = 0;
+    uint64_t next = picture_sent_ms_ + last_picture_.size() * 1000 / PICTURE_BYTES_PER_SECOND;
     bool slow = static_cast<double>(last_picture_.size()) * link_ms_per_byte_ > SLOW_PICTURE_MS;
-    if (!slow || now >= last_change_ms_ + SETTLE_MS) return true;
-    hold_until_ms_ = last_change_ms_ + SETTLE_MS;
+    if (slow) next = std::max(next, last_change_ms_ + SETTLE_MS);
+    if (now >= next) return true;
+    hold_until_ms_ = next;
     return false;
 }
 
@@ -250,7 +256,7 @@ void TerminalHost::present() {
     }
     if (!present_due_ && display.generation == presented_generation_) return;
     if (!link_ready()) return;
-    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_settled(display)) return;
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_may_go(display)) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
@@ -260,7 +266,11 @@ void TerminalHost::present() {
         std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
         std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
         // Fade steps that the colour mode cannot tell apart cost nothing.
-        if (!start.empty() || picture != last_picture_) send_frame(start + picture);
+        if (!start.empty()) picture.insert(0, start);
+        if (!start.empty() || picture != last_picture_) {
+            send_frame(picture);
+            picture_sent_ms_ = now_ms();
+        }
         last_picture_ = std::move(picture);
         graphics_shown_ = true;
         renderer_.invalidate();

@@ -56,7 +56,7 @@ private:
     void send_frame(const std::string& bytes);
     void frame_shown();
     void hand_over_terminal();
-    bool picture_settled(const pc::Display& display);
+    bool picture_may_go(const pc::Display& display);
 
     TerminalTraits traits_;
     GraphicsCaps caps_;
@@ -77,6 +77,7 @@ private:
     double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
     uint64_t seen_generation_ = 0, last_change_ms_ = 0;
     uint64_t hold_until_ms_ = 0;   // a picture waits for the display to settle
+    uint64_t picture_sent_ms_ = 0;
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
     bool have_cursor_report_ = false;
