@@ -12,6 +12,7 @@
 //
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "data/title_picture.h"
+#include "data_file.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
@@ -137,10 +138,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TempDir dir;
-    if (argc > 2 && std::filesystem::exists(argv[2]))
-        std::filesystem::copy_file(argv[2], dir.file("brk2lnch.dat"));
-    else
-        write_standard_data_file(dir.path());
+    bench::lay_out_data_file(dir, argc > 2 ? argv[2] : nullptr);
     std::printf("  (pseudo-terminal 80x25, TERM=xterm-256color, terminal answers device attributes)\n");
     double reference = curtain_ms(argv[1], dir.path(), 0);
     for (int rate : RATES) {

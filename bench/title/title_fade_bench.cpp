@@ -13,6 +13,7 @@
 // is missed or a measurement failed.
 #include "data/title_picture.h"
 #include "e2e/pty_screen.h"
+#include "../data_file.h"
 #include "../process_cpu.h"
 #include "support/fixtures.h"
 
@@ -133,10 +134,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TempDir dir;
-    if (argc > 2 && std::filesystem::exists(argv[2]))
-        std::filesystem::copy_file(argv[2], dir.file("brk2lnch.dat"));
-    else
-        write_standard_data_file(dir.path());
+    bench::lay_out_data_file(dir, argc > 2 ? argv[2] : nullptr);
     bool all_met = true;
     for (const TerminalKind& kind : terminal_kinds())
         for (CellSize cell : CELL_SIZES) all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;

@@ -145,19 +145,29 @@ void leave_raw_mode() {
     raw_mode = 0;
 }
 
-void flush_output() {
-    while (tty >= 0 && !gone && output_sent < output_queue.size()) {
-        ssize_t written = write(tty, output_queue.data() + output_sent, output_queue.size() - output_sent);
+namespace {
+
+// Writes what the terminal takes now of `bytes`; a hang-up drops them all.
+size_t write_what_fits(std::string_view bytes) {
+    size_t written_in_all = 0;
+    while (tty >= 0 && !gone && written_in_all < bytes.size()) {
+        ssize_t written = write(tty, bytes.data() + written_in_all, bytes.size() - written_in_all);
         if (written > 0) {
-            output_sent += static_cast<size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
+            written_in_all += static_cast<size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
-            return;
-        } else {
+            break;
+        } else if (written >= 0 || errno != EINTR) {
             gone = true;
         }
     }
+    return written_in_all;
+}
+
+}  // namespace
+
+void flush_output() {
+    output_sent += write_what_fits(std::string_view(output_queue).substr(output_sent));
+    if (output_sent < output_queue.size() && !gone) return;
     output_queue.clear();
     output_sent = 0;
 }
@@ -165,21 +175,9 @@ void flush_output() {
 void queue_output(std::string_view bytes) {
     if (tty < 0 || gone) return;
     // With nothing waiting, what the terminal takes at once is not copied.
-    while (output_queue.empty() && !bytes.empty()) {
-        ssize_t written = write(tty, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            break;
-        } else {
-            gone = true;
-            return;
-        }
-    }
+    if (output_queue.empty()) bytes.remove_prefix(write_what_fits(bytes));
+    if (gone || bytes.empty()) return;
     output_queue.append(bytes);
-    flush_output();
 }
 
 size_t queued_output() { return output_queue.size() - output_sent; }
