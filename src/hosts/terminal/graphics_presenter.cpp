@@ -83,6 +83,22 @@ void move_to(std::string& out, int column, int row) {
     out += cup;
 }
 
+// `count` blank cells in the background colour: spaces, or an erase (ECH)
+// and, unless the row ends there, a move past it.
+void append_blanks(std::string& out, int count, bool more_after) {
+    if (count < 6) {
+        out.append(static_cast<size_t>(count), ' ');
+        return;
+    }
+    out += "\x1b[";
+    append_number(out, count);
+    out += 'X';
+    if (!more_after) return;
+    out += "\x1b[";
+    append_number(out, count);
+    out += 'C';
+}
+
 // Black outside the picture: erase the cells (ECH) in a black background.
 void erase_cells(std::string& out, int column, int row, int count) {
     if (count <= 0) return;
@@ -283,17 +299,28 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
     ++s.repaints;
     std::vector<Rgb> fg, bg;
     colour_cells(d, fg, bg);
+    std::vector<uint32_t> fg_key(fg.size()), bg_key(bg.size());
+    for (size_t cell = 0; cell < fg.size(); ++cell)
+        fg_key[cell] = colour_key(fg[cell], caps.colours), bg_key[cell] = colour_key(bg[cell], caps.colours);
     for (int y = 0; y < p.rows; ++y) {
         move_to(out, left + p.left, top + p.top + y);
         uint32_t pen_fg = UINT32_MAX, pen_bg = UINT32_MAX;
-        for (int x = 0; x < p.columns; ++x) {
-            size_t cell = static_cast<size_t>(y) * p.columns + x;
-            uint32_t want_fg = colour_key(fg[cell], caps.colours), want_bg = colour_key(bg[cell], caps.colours);
-            // A symbol in one colour is a blank: one byte, and no foreground.
-            bool blank = want_fg == want_bg;
-            if (!blank && want_fg != pen_fg) append_colour(out, true, fg[cell], caps.colours), pen_fg = want_fg;
-            if (want_bg != pen_bg) append_colour(out, false, bg[cell], caps.colours), pen_bg = want_bg;
-            out += blank ? std::string(" ") : pc::utf8_of(s.symbols[cell]);
+        size_t row = static_cast<size_t>(y) * p.columns;
+        for (int x = 0; x < p.columns;) {
+            size_t cell = row + x;
+            if (bg_key[cell] != pen_bg) append_colour(out, false, bg[cell], caps.colours), pen_bg = bg_key[cell];
+            // A symbol in one colour is a blank, and a run of blanks one erase
+            // (the dark picture at a fade's start costs next to nothing).
+            int end = x;
+            while (end < p.columns && fg_key[row + end] == bg_key[row + end] && bg_key[row + end] == pen_bg) ++end;
+            if (end > x) {
+                append_blanks(out, end - x, end < p.columns);
+                x = end;
+                continue;
+            }
+            if (fg_key[cell] != pen_fg) append_colour(out, true, fg[cell], caps.colours), pen_fg = fg_key[cell];
+            out += pc::utf8_of(s.symbols[cell]);
+            ++x;
         }
     }
 }

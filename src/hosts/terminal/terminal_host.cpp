@@ -124,11 +124,14 @@ void TerminalHost::hand_over_terminal() {
     device::leave_raw_mode();
 }
 
-// A frame's answer came: how fast the link carried it.
+// A frame's answer came: how fast the link carried it, beyond the round
+// trip that any answer takes (a distant terminal is not a slow one).
 void TerminalHost::frame_shown() {
     if (!awaiting_ack_) return;
     awaiting_ack_ = false;
-    if (frame_bytes_ >= 512) link_ms_per_byte_ = static_cast<double>(now_ms() - frame_sent_ms_) / frame_bytes_;
+    uint64_t took = now_ms() - frame_sent_ms_;
+    round_trip_ms_ = std::min(round_trip_ms_, took);
+    if (frame_bytes_ >= 64) link_ms_per_byte_ = static_cast<double>(took - round_trip_ms_) / frame_bytes_;
 }
 
 bool TerminalHost::picture_may_go(const pc::Display& display) {
@@ -174,6 +177,7 @@ std::string TerminalHost::probe_queries() const {
 void TerminalHost::probe() {
     probing_ = true;
     send(probe_queries());
+    probe_sent_ms_ = now_ms();
     uint64_t deadline = now_ms() + PROBE_MS;
     while (!answered_attributes_) {
         uint64_t now = now_ms();
@@ -340,6 +344,7 @@ void TerminalHost::handle(const InputEvent& event) {
             break;
         }
         answered_attributes_ = true;
+        round_trip_ms_ = now_ms() - probe_sent_ms_;
         caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
         break;
     case InputEvent::Kind::KittyKeyboardFlags:

@@ -75,6 +75,8 @@ private:
     uint64_t frame_sent_ms_ = 0;
     size_t frame_bytes_ = 0;
     double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
+    uint64_t probe_sent_ms_ = 0;
+    uint64_t round_trip_ms_ = 0;   // the quickest answer yet
     uint64_t seen_generation_ = 0, last_change_ms_ = 0;
     uint64_t hold_until_ms_ = 0;   // a picture waits for the display to settle
     uint64_t picture_sent_ms_ = 0;
