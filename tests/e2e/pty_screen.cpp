@@ -54,6 +54,7 @@ Replies Replies::kitty() {
     Replies r = xterm();
     r.kitty_keyboard = true;
     r.kitty_graphics = true;
+    r.sgr_status = true;
     return r;
 }
 

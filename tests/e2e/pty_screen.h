@@ -43,6 +43,7 @@ struct Replies {
     bool cursor_position = false;    // CSI 6 n
     bool kitty_keyboard = false;     // CSI ? u; keeps the stack of pushed flags either way
     bool kitty_graphics = false;     // APC G ... a=q ... : "OK"
+    bool sgr_status = false;         // DECRQSS for SGR (DCS $ q m ST): the pen's background
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
 
     static Replies none() { return {}; }

@@ -134,11 +134,13 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         const char* name;
         std::map<std::string, std::string> environment;
         bool indexed;
+        bool answers_sgr_status = false;
     };
     const Mode modes[] = {
         {"16 colours", {{"TERM", "xterm"}}, true},
         {"256 colours", {}, true},
         {"true colour", {{"COLORTERM", "truecolor"}}, false},
+        {"true colour as the terminal answers", {}, false, true},
     };
     struct ColourCase {
         int column, row;
@@ -157,7 +159,9 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
     };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
-        auto s = start_menu({}, mode.environment);
+        e2e::Replies replies;
+        replies.sgr_status = mode.answers_sgr_status;
+        auto s = start_menu(replies, mode.environment);
         for (const ColourCase& c : colours) {
             e2e::Cell cell = s->cell(c.column, c.row);
             EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;

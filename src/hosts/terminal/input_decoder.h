@@ -25,6 +25,7 @@ struct InputEvent {
         DeviceAttributes,    // the answer to CSI c: values
         KittyKeyboardFlags,  // the answer to CSI ? u: values[0]
         KittyGraphicsAnswer, // an answer to the kitty graphics query: ok
+        SgrStatus,           // the answer to DECRQSS for SGR: ok when it holds 24-bit colour 1, 2, 3
     };
     Kind kind = Kind::Key;
     pc::PcKey key = pc::PcKey::None;

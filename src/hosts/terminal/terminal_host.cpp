@@ -171,7 +171,18 @@ void TerminalHost::start() {
 // behind them it is not sent.
 std::string TerminalHost::probe_queries() const {
     std::string queries = traits_.multiplexer ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    return queries + "\x1b[?u\x1b[c";
+    return queries + true_colour_query() + "\x1b[?u\x1b[c";
+}
+
+// Whether the terminal keeps 24-bit colour: set one, ask for the pen
+// (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
+// outside, which may do more than they pass on, and the Linux console would
+// print a DCS string; a terminal that says so already is not asked.
+std::string TerminalHost::true_colour_query() const {
+    const char* term = std::getenv("TERM");
+    bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    if (traits_.multiplexer || linux_console || traits_.colours == ColourMode::TrueColour) return "";
+    return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 }
 
 void TerminalHost::probe() {
@@ -352,6 +363,12 @@ void TerminalHost::handle(const InputEvent& event) {
         break;
     case InputEvent::Kind::KittyGraphicsAnswer:
         if (probing_) caps_.kitty_images = event.ok;
+        break;
+    case InputEvent::Kind::SgrStatus:
+        if (probing_ && event.ok) {
+            options_.colours = caps_.colours = ColourMode::TrueColour;
+            renderer_.configure(options_, left_, top_, columns_);
+        }
         break;
     }
 }

@@ -38,6 +38,7 @@ private:
     void start();
     void probe();
     std::string probe_queries() const;
+    std::string true_colour_query() const;
     void enter_modes();
     void leave_modes();
     void update_restore_bytes();
