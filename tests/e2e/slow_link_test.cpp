@@ -20,7 +20,7 @@ TEST(SlowLink, KeysFasterThanTheLinkEndOnTheNewestStateInFewerFrames) {
     launch.arguments = {"-skip"};
     launch.directory = dir.path();
     launch.replies = e2e::Replies::xterm();
-    launch.link_bytes_per_second = 600;
+    launch.link_bytes_per_second = 400;
     PtyScreen s(launch);
     ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.has_text(45, 13, "∞"); }, 60s)) << s.describe();
     ASSERT_TRUE(s.wait_quiet(500ms, 60s));
@@ -42,7 +42,7 @@ TEST(SlowLink, KeysFasterThanTheLinkEndOnTheNewestStateInFewerFrames) {
     ASSERT_TRUE(at_level(1 + 2 * downs)) << s.describe();
     EXPECT_TRUE(s.has_text(4, 4, "Level 17 ")) << "the list scrolled with the last key\n" << s.describe();
     // The changes the link could not carry in time were never sent.
-    EXPECT_LT(s.output().size() - before, one_by_one * 9 / 10) << "one by one: " << one_by_one << " bytes";
+    EXPECT_LT(s.output().size() - before, one_by_one * 3 / 4) << "one by one: " << one_by_one << " bytes";
 
     s.send(e2e::keys::escape);
     ASSERT_TRUE(s.wait_for_text(30, 13, "Quit Brakmoor? [Y/N]", 60s)) << s.describe();

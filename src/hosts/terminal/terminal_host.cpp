@@ -351,6 +351,9 @@ void TerminalHost::handle(const InputEvent& event) {
         break;
     case InputEvent::Kind::DeviceAttributes:
         if (!probing_) {
+            // On a slow link the probe's own answer may come after its
+            // window: frames are paced from then on.
+            answered_attributes_ = true;
             frame_shown();
             break;
         }
