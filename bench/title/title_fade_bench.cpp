@@ -53,7 +53,7 @@ struct TerminalKind {
 std::vector<TerminalKind> terminal_kinds() {
     e2e::Replies sixel = e2e::Replies::xterm();
     sixel.primary_attributes = "\x1b[?62;4;22c";
-    return {{"block symbols, 256 colours", e2e::Replies::xterm(), "\x1b[38;5;"},
+    return {{"block symbols, 256 colours", e2e::Replies::xterm(), "\x1b[48;5;"},
             {"sixels", sixel, "\x1bP"},
             {"kitty graphics", e2e::Replies::kitty(), "\x1b_Ga=T"}};
 }
