@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,13 +12,22 @@
 
 namespace bench {
 
-// In nanoseconds: the scheduler's exact figure where the kernel keeps it,
-// else user plus system time in clock ticks.
+// In nanoseconds, over all its threads (a library's worker threads count
+// too): the scheduler's exact figures where the kernel keeps them, else
+// user plus system time in clock ticks.
 inline long long cpu_time_ns(pid_t pid) {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    long long running_ns = -1;
-    if (schedstat >> running_ns) return running_ns;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string process = "/proc/" + std::to_string(pid);
+    long long running_ns = 0;
+    bool exact = true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long task_ns = -1;
+        if (!(schedstat >> task_ns)) exact = false;
+        running_ns += task_ns;
+    }
+    if (!error && exact) return running_ns;
+    std::ifstream stat(process + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string skip;

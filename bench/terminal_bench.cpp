@@ -52,8 +52,9 @@ e2e::Launch launch_in(const std::string& program, const std::string& directory) 
     return launch;
 }
 
-// Palette index as the launcher's 16-colour output chose it, or -1 for the
-// terminal's default colour.
+// Palette index as the launcher's output chose it (0-15, or 16-255 where
+// the terminal has 256 colours, as ncurses then paints them too), or -1 for
+// the terminal's default colour.
 int palette_index(const e2e::Colour& colour) {
     constexpr int VGA_TO_ANSI[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     if (colour.is_default) return -1;
@@ -194,7 +195,8 @@ int main(int argc, char** argv) {
 
     long yardstick = ncurses_bytes(ncurses_menu, dir.path(), cells);
     if (yardstick >= 0) {
-        report("first complete menu: " + std::to_string(menu_bytes) + " bytes; ncurses: " + std::to_string(yardstick),
+        report("first complete menu, 256 colours: " + std::to_string(menu_bytes) + " bytes; ncurses: " +
+                   std::to_string(yardstick),
                "no more bytes than ncurses", menu_bytes <= yardstick);
     }
     measure_startup_delay(launcher, dir.path());

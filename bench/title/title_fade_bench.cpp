@@ -1,10 +1,11 @@
 // The title fade's figures, measured on the shipped launcher through a
 // pseudo-terminal of 80 by 25, as an xterm-like terminal with 256 colours
-// (block symbols), with sixels, and with kitty graphics, each printed with
-// its goal:
+// (block symbols), with sixels, and with kitty graphics, at cells of 8x16,
+// 16x32 and 32x64 pixels, each printed with its goal:
 //   - the fade's wall time, from the first frame of the picture to the last
 //     one (the prompt's), against FADE_MS;
-//   - the launcher's CPU time over that span, as a share of one core.
+//   - the launcher's CPU time over that span, as a share of one core;
+//   - the bytes the whole fade sent.
 //
 //     title_fade_bench LAUNCHER [DATA_FILE]
 //
@@ -12,6 +13,7 @@
 // is missed or a measurement failed.
 #include "data/title_picture.h"
 #include "e2e/pty_screen.h"
+#include "../data_file.h"
 #include "../process_cpu.h"
 #include "support/fixtures.h"
 
@@ -34,7 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int RUNS = 3;
 constexpr double WALL_GOAL = 0.05;  // within 5% of FADE_MS
-constexpr double CPU_GOAL = 0.10;   // under 10% of one core
+constexpr double CPU_GOAL = 0.03;   // at most 3% of one core
+
+struct CellSize {
+    int width, height;
+};
+constexpr CellSize CELL_SIZES[] = {{8, 16}, {16, 32}, {32, 64}};
 
 struct TerminalKind {
     const char* name;
@@ -46,7 +53,7 @@ struct TerminalKind {
 std::vector<TerminalKind> terminal_kinds() {
     e2e::Replies sixel = e2e::Replies::xterm();
     sixel.primary_attributes = "\x1b[?62;4;22c";
-    return {{"block symbols, 256 colours", e2e::Replies::xterm(), "\x1b[38;5;"},
+    return {{"block symbols, 256 colours", e2e::Replies::xterm(), "\x1b[48;5;"},
             {"sixels", sixel, "\x1bP"},
             {"kitty graphics", e2e::Replies::kitty(), "\x1b_Ga=T"}};
 }
@@ -55,13 +62,17 @@ struct Fade {
     bool measured = false;
     double wall_ms = 0;
     double cpu_share = 0;
+    size_t bytes = 0;
     std::string screen;
 };
 
 // From the first frame to the last byte before the output goes quiet: the
 // frame with the prompt, which then waits for a key.
-Fade measure_fade(const std::string& launcher, const std::string& directory, const TerminalKind& kind) {
+Fade measure_fade(const std::string& launcher, const std::string& directory, const TerminalKind& kind,
+                  CellSize cell) {
     e2e::Launch launch;
+    launch.cell_width_px = cell.width;
+    launch.cell_height_px = cell.height;
     launch.program = launcher;
     launch.directory = directory;
     launch.replies = kind.replies;
@@ -71,6 +82,7 @@ Fade measure_fade(const std::string& launcher, const std::string& directory, con
     Clock::time_point give_up = Clock::now() + 10s;
     while (Clock::now() < give_up && screen.output().find(kind.first_frame) == std::string::npos) screen.pump(1ms);
     Clock::time_point first_frame = Clock::now();
+    size_t first_byte = screen.output().find(kind.first_frame);
     long long first_cpu = bench::cpu_time_ns(screen.pid());
     bool quiet = screen.wait_quiet(500ms, 10s);
     long long last_cpu = bench::cpu_time_ns(screen.pid());
@@ -79,13 +91,15 @@ Fade measure_fade(const std::string& launcher, const std::string& directory, con
     fade.measured = true;
     fade.wall_ms = std::chrono::duration<double, std::milli>(screen.last_output_time() - first_frame).count();
     fade.cpu_share = (last_cpu - first_cpu) / 1e6 / fade.wall_ms;
+    fade.bytes = screen.output().size() - first_byte;
     return fade;
 }
 
-bool report_kind(const std::string& launcher, const std::string& directory, const TerminalKind& kind) {
-    std::vector<double> walls, shares;
+bool report_kind(const std::string& launcher, const std::string& directory, const TerminalKind& kind,
+                 CellSize cell) {
+    std::vector<double> walls, shares, bytes;
     for (int run = 0; run < RUNS; ++run) {
-        Fade fade = measure_fade(launcher, directory, kind);
+        Fade fade = measure_fade(launcher, directory, kind, cell);
         if (!fade.measured) {
             std::printf("  %s: measurement failed, no picture or no end within 10 s\n%s", kind.name,
                         fade.screen.c_str());
@@ -93,19 +107,22 @@ bool report_kind(const std::string& launcher, const std::string& directory, cons
         }
         walls.push_back(fade.wall_ms);
         shares.push_back(fade.cpu_share);
+        bytes.push_back(static_cast<double>(fade.bytes));
     }
     std::sort(walls.begin(), walls.end());
     std::sort(shares.begin(), shares.end());
+    std::sort(bytes.begin(), bytes.end());
     double wall = walls[RUNS / 2], share = shares[RUNS / 2];
     double off = (wall - static_cast<double>(FADE_MS)) / static_cast<double>(FADE_MS);
     bool wall_met = std::abs(off) <= WALL_GOAL, cpu_met = share < CPU_GOAL;
     char line[160];
-    std::printf("  %s (median of %d runs)\n", kind.name, RUNS);
+    std::printf("  %s, cells of %dx%d pixels (median of %d runs)\n", kind.name, cell.width, cell.height, RUNS);
     std::snprintf(line, sizeof line, "fade wall time %.0f ms against %llu ms (%+.1f%%)", wall,
                   static_cast<unsigned long long>(FADE_MS), off * 100);
     std::printf("    %-56s goal: %-24s %s\n", line, "within 5%", wall_met ? "met" : "MISSED");
     std::snprintf(line, sizeof line, "CPU during the fade %.1f%% of one core", share * 100);
-    std::printf("    %-56s goal: %-24s %s\n", line, "under 10% of one core", cpu_met ? "met" : "MISSED");
+    std::printf("    %-56s goal: %-24s %s\n", line, "at most 3% of one core", cpu_met ? "met" : "MISSED");
+    std::printf("    bytes sent for the whole fade: %.0f\n", bytes[RUNS / 2]);
     return wall_met && cpu_met;
 }
 
@@ -117,11 +134,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     TempDir dir;
-    if (argc > 2 && std::filesystem::exists(argv[2]))
-        std::filesystem::copy_file(argv[2], dir.file("brk2lnch.dat"));
-    else
-        write_standard_data_file(dir.path());
+    bench::lay_out_data_file(dir, argc > 2 ? argv[2] : nullptr);
     bool all_met = true;
-    for (const TerminalKind& kind : terminal_kinds()) all_met = report_kind(argv[1], dir.path(), kind) && all_met;
+    for (const TerminalKind& kind : terminal_kinds())
+        for (CellSize cell : CELL_SIZES) all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;
     return all_met ? 0 : 1;
 }

@@ -18,16 +18,14 @@ public:
     // pauses. The host presents the display if it changed, takes the input
     // that is due (pc::keyboard_byte through pc::press_key / pc::release_key,
     // pc::mouse_input), and sleeps until input arrives or the clock reaches
-    // wake_at_ms, whichever comes first. It may return early. At the end of
-    // a pass that changed nothing on the display, took no input and left the
-    // keyboard buffer empty, it may wait for input alone: the next pass could
-    // only repeat that one.
+    // wake_at_ms, whichever comes first. It may return early.
     // end_of_pass tells pc::idle (a polling loop finished one pass) from
     // pc::wait_until (a pause in the middle of one): a host that must make
     // up key releases times them by passes, so that each press is seen.
     // A pause is a timed wait and must end on time; a pass's end is only a
     // poll, so a host that sees passes change nothing (no input, no pause,
-    // the same display) may sleep past wake_at_ms until input comes.
+    // the same display, the keyboard buffer empty: a waiting key is read by
+    // a later pass) may sleep past wake_at_ms until input comes.
     virtual void idle(uint64_t wake_at_ms, bool end_of_pass) = 0;
 
     // The clock, in milliseconds from an arbitrary start. Monotonic.

@@ -68,9 +68,13 @@ Colour colour_of(const VTermScreen* screen, VTermColor vt) {
 
 }  // namespace
 
+// The 256-colour entry nearest each VGA colour, as a launcher sends it where
+// the terminal has 256 colours.
+constexpr int PALETTE_256_OF_VGA[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
 int Colour::vga() const {
     for (int v = 0; v < 16; ++v) {
-        if (VGA_RGB[v] == rgb()) return v;
+        if (index >= 16 ? PALETTE_256_OF_VGA[v] == index : VGA_RGB[v] == rgb()) return v;
     }
     return -1;
 }
@@ -222,7 +226,23 @@ void Emulator::kitty_keyboard(char leader, const std::vector<int>& n) {
     }
 }
 
+// DECRQSS for SGR, answered with the pen's background as libvterm holds it.
+void Emulator::answer_sgr_status() {
+    VTermValue value;
+    vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &value);
+    VTermColor& c = value.color;
+    std::string sgr = "0";
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+        sgr += ";48:5:" + std::to_string(c.indexed.idx);
+    } else if (!VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+        sgr += ";48:2::" + std::to_string(c.rgb.red) + ":" + std::to_string(c.rgb.green) + ":" +
+               std::to_string(c.rgb.blue);
+    }
+    answers_ += "\x1bP1$r" + sgr + "m\x1b\\";
+}
+
 void Emulator::finish_string() {
+    if (string_kind_ == 'P' && replies_.sgr_status && sequence_ == "$qm") return answer_sgr_status();
     if (string_kind_ != '_' || !replies_.kitty_graphics || sequence_.empty() || sequence_[0] != 'G') return;
     std::string control = sequence_.substr(1, sequence_.find(';') - 1);
     if (control.find("a=q") == std::string::npos) return;

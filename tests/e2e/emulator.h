@@ -42,6 +42,7 @@ private:
     void finish_csi(char final_byte);
     void kitty_keyboard(char leader, const std::vector<int>& numbers);
     void finish_string();
+    void answer_sgr_status();
     bool pen_is_default() const;
 
     VTerm* vterm_ = nullptr;

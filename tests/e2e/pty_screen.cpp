@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -54,13 +55,16 @@ Replies Replies::kitty() {
     Replies r = xterm();
     r.kitty_keyboard = true;
     r.kitty_graphics = true;
+    r.sgr_status = true;
     return r;
 }
 
 PtyScreen::PtyScreen(const Launch& launch)
     : emulator_(std::make_unique<Emulator>(launch.columns, launch.rows, launch.replies)),
       columns_(launch.columns),
-      rows_(launch.rows) {
+      rows_(launch.rows),
+      link_rate_(launch.link_bytes_per_second),
+      link_reckoned_(Clock::now()) {
     std::vector<std::string> strings = environment_strings(launch);
     // Paths count from here, not from the directory the program runs in.
     std::vector<std::string> arguments = {std::filesystem::absolute(launch.program).string()};
@@ -77,6 +81,8 @@ PtyScreen::PtyScreen(const Launch& launch)
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns_);
     size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_xpixel = static_cast<unsigned short>(columns_ * launch.cell_width_px);
+    size.ws_ypixel = static_cast<unsigned short>(rows_ * launch.cell_height_px);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (pid_ == 0) {
@@ -138,10 +144,24 @@ void PtyScreen::signal(int signal_number) {
     if (!exit_status_) kill(pid_, signal_number);
 }
 
+// libvterm loses a UTF-8 character cut between two of its writes in some
+// places, which a real terminal does not: a character's first bytes wait
+// for the rest.
 void PtyScreen::take(const char* bytes, size_t count) {
     output_.append(bytes, count);
     last_output_ = Clock::now();
-    std::string answers = emulator_->feed(bytes, count);
+    std::string data = utf8_carry_ + std::string(bytes, count);
+    size_t tail = 0;
+    for (size_t back = 1; back <= std::min<size_t>(3, data.size()); ++back) {
+        auto c = static_cast<unsigned char>(data[data.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (length > back) tail = back;
+        break;
+    }
+    utf8_carry_ = data.substr(data.size() - tail);
+    data.resize(data.size() - tail);
+    std::string answers = emulator_->feed(data.data(), data.size());
     if (!answers.empty()) send(answers);
 }
 
@@ -152,15 +172,21 @@ bool PtyScreen::read_available(Milliseconds timeout) {
         if (timeout.count() > 0) poll(nullptr, 0, static_cast<int>(std::min<long>(timeout.count(), 10)));
         return false;
     }
+    size_t allowed = link_allows(timeout);
+    if (allowed == 0) return false;
     pollfd fd{master_, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
     bool took = false;
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
+        ssize_t n = read(master_, buffer, std::min(sizeof buffer, allowed));
         if (n > 0) {
             take(buffer, static_cast<size_t>(n));
             took = true;
+            if (link_rate_ > 0) {
+                link_allowance_ -= static_cast<double>(n);
+                break;  // the rest waits for the link
+            }
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -170,6 +196,32 @@ bool PtyScreen::read_available(Milliseconds timeout) {
         }
     }
     return took;
+}
+
+// A slow link carries its bytes a second and stores none up while idle
+// beyond a hundredth of a second's worth: how many bytes may be read now,
+// after waiting up to `timeout` for at least one.
+size_t PtyScreen::link_allows(Milliseconds timeout) {
+    if (link_rate_ <= 0) return SIZE_MAX;
+    double most = std::max(link_rate_ / 100, 1.0);
+    auto update = [&] {
+        auto now = Clock::now();
+        link_allowance_ += std::chrono::duration<double>(now - link_reckoned_).count() * link_rate_;
+        link_allowance_ = std::min(link_allowance_, most);
+        link_reckoned_ = now;
+    };
+    update();
+    if (link_allowance_ < 1) {
+        double wait_ms = (1 - link_allowance_) / link_rate_ * 1000;
+        if (wait_ms > static_cast<double>(timeout.count())) {
+            poll(nullptr, 0, static_cast<int>(timeout.count()));
+            update();
+            return 0;
+        }
+        poll(nullptr, 0, static_cast<int>(std::ceil(wait_ms)));
+        update();
+    }
+    return link_allowance_ < 1 ? 0 : static_cast<size_t>(link_allowance_);
 }
 
 void PtyScreen::reap(bool block) {

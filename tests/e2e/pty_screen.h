@@ -44,6 +44,7 @@ struct Replies {
     bool kitty_keyboard = false;     // CSI ? u; keeps the stack of pushed flags either way
     bool kitty_graphics = false;     // APC G ... a=q ... : "OK"
     bool mode_reports = false;       // CSI ? n $ p, for the mouse modes
+    bool sgr_status = false;         // DECRQSS for SGR (DCS $ q m ST): the pen's background
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
 
     static Replies none() { return {}; }
@@ -59,6 +60,11 @@ struct Launch {
     std::string directory = ".";         // the working directory; must exist
     int columns = 80;
     int rows = 25;
+    int cell_width_px = 0;  // the cell size the terminal reports; 0: none, as many do
+    int cell_height_px = 0;
+    // The link's speed towards the terminal in bytes a second, as a slow
+    // line would carry it; 0: as fast as the program writes.
+    int link_bytes_per_second = 0;
     std::string term = "xterm-256color";
     // Laid over the base environment: TERM, LANG=C.UTF-8, PATH, HOME (the
     // working directory). An empty value removes the variable.
@@ -79,7 +85,8 @@ struct Colour {
 
     uint32_t rgb() const { return (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue; }
     // The VGA colour number (0 black, 1 blue, ..., 14 yellow, 15 white)
-    // whose RGB this is, or -1.
+    // whose RGB this is, or whose nearest 256-colour entry (16-255) this
+    // is; else -1.
     int vga() const;
 };
 
@@ -173,6 +180,7 @@ public:
 
 private:
     bool read_available(Milliseconds timeout);
+    size_t link_allows(Milliseconds timeout);
     void take(const char* bytes, size_t count);
     void reap(bool block);
 
@@ -182,8 +190,13 @@ private:
     int columns_;
     int rows_;
     bool hung_up_ = false;
+    // The slow link: bytes it may carry now, and when that was reckoned.
+    double link_rate_ = 0;
+    double link_allowance_ = 0;
+    std::chrono::steady_clock::time_point link_reckoned_;
     std::optional<ExitStatus> exit_status_;
     std::string output_;
+    std::string utf8_carry_;  // a character's first bytes, until the rest comes
     std::chrono::steady_clock::time_point last_output_;
 };
 

@@ -136,10 +136,13 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         const char* name;
         std::map<std::string, std::string> environment;
         bool indexed;
+        bool answers_sgr_status = false;
     };
     const Mode modes[] = {
-        {"16 colours", {}, true},
+        {"16 colours", {{"TERM", "xterm"}}, true},
+        {"256 colours", {}, true},
         {"true colour", {{"COLORTERM", "truecolor"}}, false},
+        {"true colour as the terminal answers", {}, false, true},
     };
     struct ColourCase {
         int column, row;
@@ -158,12 +161,15 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
     };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
-        auto s = start_menu({}, mode.environment);
+        e2e::Replies replies;
+        replies.sgr_status = mode.answers_sgr_status;
+        auto s = start_menu(replies, mode.environment);
         for (const ColourCase& c : colours) {
             e2e::Cell cell = s->cell(c.column, c.row);
             EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.foreground.index >= 0, mode.indexed) << "at " << c.column << "," << c.row;
+            EXPECT_EQ(cell.foreground.index >= 16, std::string(mode.name) == "256 colours");
         }
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -359,8 +365,14 @@ TEST_F(TerminalTest, APasteIsNoTypingAndAFloodFillsOnlyTheKeyboardBuffer) {
     ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 16); })) << s->describe();
     s->wait_quiet(500ms);
     EXPECT_TRUE(shows_level(*s, 16)) << s->describe();
+    // The menu reads a character a pass: it must have read them all, so that
+    // the question's answer is the key typed for it.
     s->send(e2e::keys::escape);
-    EXPECT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+    ASSERT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
+    s->send("y");
+    auto status = s->wait_exit(5000ms);
+    ASSERT_TRUE(status) << s->describe();
+    EXPECT_EQ(status->code, 0);
 }
 
 TEST_F(TerminalTest, TooSmallATerminalPausesTheMenuAndDropsWhatIsTyped) {
@@ -498,6 +510,15 @@ TEST_P(QuitTest, QuitLeavesTheFarewellBannerAndRestoresTheTerminal) {
     EXPECT_EQ(s->row_text(2), "DRX Brakmoor for id Software's DOOM");
     for (int row = 3; row <= 25; ++row) EXPECT_EQ(s->row_text(row), "") << "row " << row;
     EXPECT_EQ(s->cursor(), (e2e::Position{1, 3}));
+    // Light grey on black, the banner and the rest, and the cursor's cell
+    // are in the terminal's own colours, as the shell's prompt will be.
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            e2e::Cell cell = s->cell(column, row);
+            ASSERT_TRUE(cell.background.is_default && (cell.text == " " || cell.foreground.is_default))
+                << "at " << column << "," << row << "\n" << s->describe();
+        }
+    }
     expect_terminal_restored(*s);
 }
 

@@ -108,6 +108,24 @@ TEST(TitleTooSmall, TheFadeFinishesOnlyWhenItCanBeSeen) {
         << screen.describe();
 }
 
+// In a terminal larger than the screen, nothing that was there before stays
+// beside or below the picture.
+TEST(TitleInALargerTerminal, PictureClearsTheWholeTerminal) {
+    TempDir dir;
+    e2e::Launch launch = title_launch(dir);
+    launch.columns = 100;
+    launch.rows = 30;
+    launch.program = "/bin/sh";
+    launch.arguments = {"-c", std::string("printf '%98s\\n' leftover; i=0; while [ $i -lt 26 ]; do echo left over; "
+                                          "i=$((i+1)); done; exec '") + e2e::launcher_binary + "'"};
+    PtyScreen screen(launch);
+    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.find_text("left over").has_value(); }))
+        << screen.describe();
+    ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
+    EXPECT_FALSE(screen.find_text("leftover").has_value()) << screen.describe();
+    EXPECT_FALSE(screen.find_text("left over").has_value()) << screen.describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, TitleE2e,
                          ::testing::Values(TerminalCase{"colours_256", {{"COLORTERM", ""}}},
                                            TerminalCase{"true_colour", {{"COLORTERM", "truecolor"}}}),

@@ -149,4 +149,33 @@ TEST(TmuxTest, MenuKeysAndQuitInsideTmux) {
     EXPECT_EQ(flags, "1 0 0 0\n") << "cursor shown, then mouse any, button and standard reporting";
 }
 
+// What the status line shows of a pane: its title and its window's name.
+std::string status_of(const TmuxServer& server) {
+    return server.run({"display-message", "-p", "-t", "e2e", "#{pane_title}|#{window_name}"}).output;
+}
+
+TEST(TmuxTest, LauncherLeavesTitleAndStatusLineAsTheyWere) {
+    std::string tmux = find_tmux();
+    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    TmuxServer server(tmux, dir.path());
+    // Named, so that tmux does not rename the window after the running command.
+    std::string command = std::string("read go; '") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
+    ASSERT_EQ(server.run({"new-session", "-d", "-s", "e2e", "-n", "game", "-x", "80", "-y", "26", "-c", dir.path(),
+                          command})
+                  .status,
+              0);
+    std::string before = status_of(server);
+    ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "Enter"}).status, 0);
+    std::vector<std::string> lines;
+    ASSERT_GE(server.wait_for_line("e2e", "Warp to level: 1   Control:", lines), 0) << joined(lines);
+    EXPECT_EQ(status_of(server), before) << "while the menu runs";
+    ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "Escape"}).status, 0);
+    ASSERT_GE(server.wait_for_line("e2e", "Quit Brakmoor? [Y/N]", lines), 0) << joined(lines);
+    ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "y"}).status, 0);
+    ASSERT_GE(server.wait_for_line("e2e", "exit status", lines), 0) << joined(lines);
+    EXPECT_EQ(status_of(server), before) << "after the launcher ended";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace {
 
+using terminal::ColourMode;
 using terminal::Frame;
 using terminal::RenderOptions;
 using terminal::ScreenRenderer;
@@ -63,14 +64,20 @@ private:
     VTermScreenCallbacks callbacks_{};
 };
 
+constexpr ColourMode ANSI = ColourMode::Ansi16;
+constexpr ColourMode PALETTE = ColourMode::Palette256;
+constexpr ColourMode RGB = ColourMode::TrueColour;
+
 constexpr int ANSI_OF_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_blank(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
 
 // The colour libvterm holds, as the VGA colour it must stand for.
 bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const RenderOptions& options) {
-    if (options.true_colour) return vt.rgb(colour) == terminal::vga_rgb(vga);
+    if (options.colours == ColourMode::TrueColour) return vt.rgb(colour) == terminal::vga_rgb(vga);
     if (!VTERM_COLOR_IS_INDEXED(&colour)) return false;
+    if (options.colours == ColourMode::Palette256)
+        return colour.indexed.idx == terminal::palette_256_entry(terminal::vga_rgb(vga));
     return colour.indexed.idx == ANSI_OF_VGA[vga & 7] + (vga >= 8 ? 8 : 0);
 }
 
@@ -164,13 +171,14 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
         int left = 1, top = 1;
     };
     const Setup setups[] = {
-        {{false, true, false, false}, 80, 25},        {{true, true, false, false}, 80, 25},
-        {{true, true, true, true}, 80, 25},           {{false, true, true, false}, 100, 30},
-        {{false, false, false, true}, 80, 25},        {{true, false, true, true}, 132, 43},
-        {{false, true, true, true}, 100, 30, 11, 3},  {{false, true, true, true}, 90, 26, 11, 2},
+        {{ANSI, true, false, false}, 80, 25},        {{RGB, true, false, false}, 80, 25},
+        {{RGB, true, true, true}, 80, 25},           {{ANSI, true, true, false}, 100, 30},
+        {{ANSI, false, false, true}, 80, 25},        {{RGB, false, true, true}, 132, 43},
+        {{ANSI, true, true, true}, 100, 30, 11, 3},  {{ANSI, true, true, true}, 90, 26, 11, 2},
+        {{PALETTE, true, true, true}, 80, 25},       {{PALETTE, false, false, false}, 100, 30, 11, 3},
     };
     for (const Setup& setup : setups) {
-        SCOPED_TRACE("true colour " + std::to_string(setup.options.true_colour) + ", utf8 " +
+        SCOPED_TRACE("colour mode " + std::to_string(static_cast<int>(setup.options.colours)) + ", utf8 " +
                      std::to_string(setup.options.utf8) + ", ech " + std::to_string(setup.options.erase_characters) +
                      ", rep " + std::to_string(setup.options.repeat_character) + ", " + std::to_string(setup.columns) +
                      " columns, at " + std::to_string(setup.left) + "," + std::to_string(setup.top));
@@ -194,7 +202,7 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
 
 TEST(ScreenRenderer, NothingChangedSendsNothing) {
     ScreenRenderer renderer;
-    renderer.configure({true, true, true, true}, 1, 1, 80);
+    renderer.configure({RGB, true, true, true}, 1, 1, 80);
     Random random{3};
     Frame frame = random_frame(random);
     frame.cursor_visible = true;
@@ -213,7 +221,7 @@ TEST(ScreenRenderer, NothingChangedSendsNothing) {
 
 TEST(ScreenRenderer, OneChangedCellCostsOnlyItsMoveColoursAndGlyph) {
     ScreenRenderer renderer;
-    renderer.configure({false, true, false, false}, 1, 1, 80);
+    renderer.configure({ANSI, true, false, false}, 1, 1, 80);
     Frame frame;
     for (auto& row : frame.cells)
         for (pc::Cell& cell : row) cell = pc::Cell{' ', 0x17};
@@ -227,7 +235,7 @@ TEST(ScreenRenderer, OneChangedCellCostsOnlyItsMoveColoursAndGlyph) {
 // tmux repeats only ASCII: a repeated line of box drawing would vanish there.
 TEST(ScreenRenderer, OnlyAsciiRunsAreRepeated) {
     ScreenRenderer renderer;
-    renderer.configure({false, true, false, true}, 1, 1, 80);
+    renderer.configure({ANSI, true, false, true}, 1, 1, 80);
     Frame frame;
     renderer.render(frame);
     for (int c = 10; c < 30; ++c) frame.cells[2][c] = pc::Cell{0xC4, 0x07};  // ─
@@ -243,7 +251,7 @@ TEST(ScreenRenderer, ControlBytesFromDataNeverReachTheTerminal) {
         frame.cells[i / 80][i % 80] = pc::Cell{static_cast<uint8_t>(i % 256), 0x07};
     for (bool utf8 : {true, false}) {
         ScreenRenderer renderer;
-        RenderOptions options{false, utf8, false, false};
+        RenderOptions options{ANSI, utf8, false, false};
         renderer.configure(options, 1, 1, 80);
         std::string out = renderer.render(frame);
         // Outside the renderer's own CSI sequences, only CR and LF are controls.
@@ -288,23 +296,25 @@ TEST(ScreenRenderer, CodePage437RoundTripsAndFallsBackToAscii) {
 
 TEST(ScreenRenderer, ColourModes) {
     struct Case {
-        bool true_colour;
+        ColourMode mode;
         uint8_t attribute;
         const char* colours;
     };
     const Case cases[] = {
-        {false, 0x1E, "\x1b[93;44m"},  // yellow on blue: bright as 90-97, never bold
-        {false, 0x47, "\x1b[37;41m"},
-        {false, 0x06, "\x1b[33;40m"},
-        {false, 0x0F, "\x1b[97;40m"},
-        {false, 0xF1, "\x1b[34;47m"},  // the blink bit is not shown
-        {true, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},  // brown is 0xAA5500
-        {true, 0x1E, "\x1b[38;2;255;255;85;48;2;0;0;170m"},
-        {true, 0x08, "\x1b[38;2;85;85;85;48;2;0;0;0m"},
+        {ANSI, 0x1E, "\x1b[93;44m"},  // yellow on blue: bright as 90-97, never bold
+        {ANSI, 0x47, "\x1b[37;41m"},
+        {ANSI, 0x06, "\x1b[33;40m"},
+        {ANSI, 0x0F, "\x1b[97;40m"},
+        {ANSI, 0xF1, "\x1b[34;47m"},  // the blink bit is not shown
+        {PALETTE, 0x1E, "\x1b[38;5;227;48;5;19m"},
+        {PALETTE, 0x07, "\x1b[38;5;248;48;5;16m"},
+        {RGB, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},  // brown is 0xAA5500
+        {RGB, 0x1E, "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+        {RGB, 0x08, "\x1b[38;2;85;85;85;48;2;0;0;0m"},
     };
     for (const Case& c : cases) {
         ScreenRenderer renderer;
-        renderer.configure({c.true_colour, true, false, false}, 1, 1, 80);
+        renderer.configure({c.mode, true, false, false}, 1, 1, 80);
         Frame frame;
         for (auto& row : frame.cells)
             for (pc::Cell& cell : row) cell = pc::Cell{'x', c.attribute};
@@ -328,7 +338,7 @@ TEST(ScreenRenderer, PointerInvertsItsCellsColoursOnly) {
 
 TEST(ScreenRenderer, AfterAnotherProgramOnlyChangesAreSent) {
     ScreenRenderer renderer;
-    renderer.configure({false, true, false, false}, 1, 1, 80);
+    renderer.configure({ANSI, true, false, false}, 1, 1, 80);
     Frame frame;
     for (auto& row : frame.cells)
         for (pc::Cell& cell : row) cell = pc::Cell{' ', 0x07};
@@ -337,6 +347,52 @@ TEST(ScreenRenderer, AfterAnotherProgramOnlyChangesAreSent) {
     frame.cells[5][0] = pc::Cell{'P', 0x07};
     // Position and colours are unknown, so both are set from scratch.
     EXPECT_EQ(renderer.render(frame), "\x1b[6H\x1b[0;37;40mP\x1b[?25l");
+}
+
+// Each VGA colour's 256-colour entry lies within a few levels of it; none is
+// one of the 16 theme colours.
+TEST(ScreenRenderer, VgaColoursMapToTheNearest256ColourEntries) {
+    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int vga = 0; vga < 16; ++vga)
+        EXPECT_EQ(terminal::palette_256_entry(terminal::vga_rgb(vga)), expected[vga]) << "VGA colour " << vga;
+}
+
+// The screen left to the shell: light grey on black, and blanks on black, in
+// the terminal's default colours; every other cell as it was.
+TEST(ScreenRenderer, PlainCellsOfTheLastScreenTakeTheTerminalsDefaultColours) {
+    for (ColourMode mode : {ANSI, PALETTE, RGB}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        VirtualTerminal vt(80, 25);
+        ScreenRenderer renderer;
+        RenderOptions options{mode, true, true, true};
+        renderer.configure(options, 1, 1, 80);
+        Frame frame;
+        for (auto& row : frame.cells)
+            for (pc::Cell& cell : row) cell = pc::Cell{' ', 0x0E};  // blank on black, yellow pen
+        for (int c = 0; c < 20; ++c) frame.cells[0][c] = pc::Cell{'g', 0x07};
+        frame.cells[1][0] = pc::Cell{'y', 0x0E};
+        frame.cells[1][1] = pc::Cell{'b', 0x17};
+        frame.cursor_row = 2;
+        frame.cursor_visible = true;
+        vt.feed(renderer.render(frame));
+        ASSERT_TRUE(shows(vt, frame, options));
+        renderer.show_plain_in_default_colours();
+        vt.feed(renderer.render(frame));
+        for (auto [column, row] : {std::pair{0, 0}, {19, 0}, {40, 0}, {2, 1}, {0, 2}, {79, 24}}) {
+            VTermScreenCell cell = vt.cell(row, column);
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << column << "," << row;
+            if (row == 0 && column < 20) {
+                EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << column;
+            }
+        }
+        for (int column : {0, 1}) {
+            VTermScreenCell cell = vt.cell(1, column);
+            EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << column;
+        }
+        EXPECT_TRUE(colour_matches(vt, vt.cell(1, 0).fg, 14, options));
+        EXPECT_TRUE(colour_matches(vt, vt.cell(1, 1).bg, 1, options));
+        EXPECT_EQ(renderer.render(frame), "");
+    }
 }
 
 }  // namespace

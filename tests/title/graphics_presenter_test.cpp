@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <spng.h>
 #include <vterm.h>
 #include <zlib.h>
 
@@ -122,9 +123,9 @@ bool sends_only_its_own_controls(const std::string& bytes) {
 
 TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
     auto d = halves_display();
-    for (bool true_colour : {true, false}) {
+    for (terminal::ColourMode mode : {terminal::ColourMode::TrueColour, terminal::ColourMode::Palette256}) {
         GraphicsCaps caps;
-        caps.true_colour = true_colour;
+        caps.colours = mode;
         Screen screen(80, 25);
         screen.feed("\x1b[47m\x1b[2J");  // whatever was there before
         std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
@@ -132,7 +133,7 @@ TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
         EXPECT_TRUE(sends_only_its_own_controls(bytes));
         EXPECT_TRUE(bytes.ends_with("\x1b[0m"));
         for (int row : {1, 12, 25}) {
-            EXPECT_EQ(screen.shown_rgb(10, row), 0xFF0000u) << "row " << row << ", true colour " << true_colour;
+            EXPECT_EQ(screen.shown_rgb(10, row), 0xFF0000u) << "row " << row << ", mode " << static_cast<int>(mode);
             EXPECT_EQ(screen.shown_rgb(70, row), 0x0000FFu) << "row " << row;
             // Outside the picture (columns 7 to 73): black.
             EXPECT_EQ(screen.shown_rgb(6, row), 0x000000u);
@@ -150,7 +151,7 @@ TEST(GraphicsPresenter, TextOfTheGraphicsScreenIsShownAsTextAtItsPlace) {
     d->text[0][0] = pc::Cell{0x1B, 15};
     d->text[0][1] = pc::Cell{0x07, 15};
     GraphicsCaps caps;
-    caps.true_colour = true;
+    caps.colours = terminal::ColourMode::TrueColour;
     std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
     EXPECT_TRUE(sends_only_its_own_controls(bytes));
     Screen screen(80, 25);
@@ -179,6 +180,33 @@ std::string base64_decode(const std::string& text) {
     return out;
 }
 
+// The PNG of a kitty image, its chunks joined again.
+std::string kitty_png(const std::string& bytes) {
+    std::string payload;
+    for (size_t at = bytes.find("\x1b_G"); at != std::string::npos; at = bytes.find("\x1b_G", at)) {
+        size_t data = bytes.find(';', at) + 1, end = bytes.find("\x1b\\", data);
+        payload += bytes.substr(data, end - data);
+        at = end;
+    }
+    return base64_decode(payload);
+}
+
+// Decoded by libspng, CRCs checked, to 8-bit RGB.
+std::vector<uint8_t> decode_png(const std::string& png, uint32_t& width, uint32_t& height) {
+    spng_ctx* context = spng_ctx_new(0);
+    spng_set_png_buffer(context, png.data(), png.size());
+    spng_ihdr header{};
+    size_t size = 0;
+    std::vector<uint8_t> rgb;
+    if (spng_get_ihdr(context, &header) == 0 && spng_decoded_image_size(context, SPNG_FMT_RGB8, &size) == 0) {
+        rgb.resize(size);
+        if (spng_decode_image(context, rgb.data(), size, SPNG_FMT_RGB8, 0) != 0) rgb.clear();
+    }
+    spng_ctx_free(context);
+    width = header.width, height = header.height;
+    return rgb;
+}
+
 TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrame) {
     auto d = halves_display();
     d->frame[0] = 15;
@@ -191,23 +219,54 @@ TEST(GraphicsPresenter, KittyImageCarriesTheWholeFrame) {
     size_t first = bytes.find("\x1b_G");
     ASSERT_NE(first, std::string::npos);
     std::string head = bytes.substr(first, bytes.find(';', first) - first);
-    for (const char* key : {"a=T", "f=24", "o=z", "s=320", "v=200", "c=64", "r=24", "C=1", "q=2"})
+    for (const char* key : {"a=T", "f=100", "c=64", "r=24", "C=1", "q=2"})
         EXPECT_NE(head.find(std::string(key) + ","), std::string::npos) << key << " in " << head;
-    std::string payload;
-    for (size_t at = first; (at = bytes.find("\x1b_G", at)) != std::string::npos;) {
-        size_t data = bytes.find(';', at) + 1, end = bytes.find("\x1b\\", data);
-        payload += bytes.substr(data, end - data);
-        at = end;
-    }
-    std::string packed = base64_decode(payload);
-    std::vector<uint8_t> rgb(320 * 200 * 3);
-    uLongf size = rgb.size();
-    ASSERT_EQ(uncompress(rgb.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
-    ASSERT_EQ(size, rgb.size());
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb = decode_png(kitty_png(bytes), width, height);
+    ASSERT_EQ(rgb.size(), 320u * 200 * 3);
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 200u);
     EXPECT_EQ((std::array{rgb[0], rgb[1], rgb[2]}), (std::array<uint8_t, 3>{255, 255, 255}));
     EXPECT_EQ((std::array{rgb[3], rgb[4], rgb[5]}), (std::array<uint8_t, 3>{255, 0, 0}));
     size_t right = (199 * 320 + 319) * 3;
     EXPECT_EQ((std::array{rgb[right], rgb[right + 1], rgb[right + 2]}), (std::array<uint8_t, 3>{0, 0, 255}));
+}
+
+// A fade step changes only colours: in a kitty image only the PNG's palette
+// differs, in sixels only the colour registers, so the pixels are not
+// encoded again; a changed frame is.
+TEST(GraphicsPresenter, FadeStepsChangeOnlyThePalette) {
+    auto d = halves_display();
+    GraphicsCaps kitty;
+    kitty.kitty_images = true;
+    GraphicsCaps sixel;
+    sixel.sixel = true;
+    sixel.cell_width_px = 8, sixel.cell_height_px = 16;
+    auto pixels_part = [](const std::string& bytes, bool png) {
+        if (png) {
+            std::string image = kitty_png(bytes);
+            return image.substr(image.find("IDAT") - 4);
+        }
+        size_t registers_end = bytes.find_first_not_of("#0123456789;", bytes.find('#'));
+        return bytes.substr(registers_end);
+    };
+    for (bool png : {true, false}) {
+        SCOPED_TRACE(png ? "kitty" : "sixel");
+        const GraphicsCaps& caps = png ? kitty : sixel;
+        d->dac[1][0] = 20;
+        std::string dim = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+        d->dac[1][0] = 40;
+        std::string bright = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+        EXPECT_NE(dim, bright);
+        EXPECT_EQ(pixels_part(dim, png), pixels_part(bright, png));
+        d->frame[5] = 2;
+        EXPECT_NE(pixels_part(terminal::render_graphics(*d, 1, 1, 80, 25, caps), png), pixels_part(bright, png));
+        d->frame[5] = 1;
+    }
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb = decode_png(kitty_png(terminal::render_graphics(*d, 1, 1, 80, 25, kitty)), width, height);
+    ASSERT_EQ(rgb.size(), 320u * 200 * 3);
+    EXPECT_EQ(rgb[0], 40 << 2 | 40 >> 4);
 }
 
 // A sixel image read back: its size, its palette and the colour of every
@@ -307,7 +366,7 @@ namespace {
 TEST(GraphicsPresenter, EveryRepaintOfAFadeShowsThePresentColours) {
     auto d = halves_display();
     GraphicsCaps caps;
-    caps.true_colour = true;
+    caps.colours = terminal::ColourMode::TrueColour;
     for (int step = 1; step <= 20; ++step) {
         d->dac[1][0] = static_cast<uint8_t>(step * 3);
         Screen screen(80, 25);

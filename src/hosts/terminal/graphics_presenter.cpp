@@ -2,13 +2,16 @@
 // by libchafa as block symbols, or sent as sixels or a kitty image.
 #include "hosts/terminal/graphics_presenter.h"
 
+#include "hosts/terminal/pixel_image.h"
+#include "hosts/terminal/screen_renderer.h"
 #include "pc/code_page_437.h"
 #include "pc/graphics_font.h"
 
 #include <chafa.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -36,36 +39,64 @@ Rgb dac_colour(const pc::Display& d, uint8_t index) {
     return Rgb{eight_bit(d.dac[index][0]), eight_bit(d.dac[index][1]), eight_bit(d.dac[index][2])};
 }
 
-// The nearest of the xterm colours 16 to 255 (the 6 by 6 by 6 cube and the
-// greys), which unlike 0 to 15 look the same on every terminal.
-int xterm_index(Rgb c) {
-    auto cube_step = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
-    auto cube_level = [](int s) { return s == 0 ? 0 : 55 + 40 * s; };
-    int r = cube_step(c.r), g = cube_step(c.g), b = cube_step(c.b);
-    auto distance = [&](int x, int y, int z) {
-        return (c.r - x) * (c.r - x) + (c.g - y) * (c.g - y) + (c.b - z) * (c.b - z);
-    };
-    int cube_distance = distance(cube_level(r), cube_level(g), cube_level(b));
-    int average = (c.r + c.g + c.b) / 3;
-    int grey = std::clamp((average - 3) / 10, 0, 23);
-    int grey_level = 8 + 10 * grey;
-    if (distance(grey_level, grey_level, grey_level) < cube_distance) return 232 + grey;
-    return 16 + 36 * r + 6 * g + b;
+uint32_t packed(Rgb c) { return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
+
+// The nearest of the 16 VGA colours, as its ANSI colour number.
+int nearest_ansi(Rgb c) {
+    constexpr int ANSI_OF_VGA[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    int best = 0, best_distance = INT_MAX;
+    for (int v = 0; v < 16; ++v) {
+        uint32_t rgb = vga_rgb(v);
+        int dr = c.r - static_cast<int>(rgb >> 16), dg = c.g - static_cast<int>((rgb >> 8) & 0xFF),
+            db = c.b - static_cast<int>(rgb & 0xFF);
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) best = v, best_distance = distance;
+    }
+    return ANSI_OF_VGA[best];
 }
 
-void append_colour(std::string& out, bool foreground, Rgb c, bool true_colour) {
-    char sgr[32];
-    if (true_colour)
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;2;%d;%d;%dm", foreground ? 38 : 48, c.r, c.g, c.b);
-    else
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;5;%dm", foreground ? 38 : 48, xterm_index(c));
-    out += sgr;
+void append_number(std::string& out, int number) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// An SGR colour; written by hand, as a fade sends thousands a step.
+void append_colour(std::string& out, bool foreground, Rgb c, ColourMode mode) {
+    out += "\x1b[";
+    if (mode == ColourMode::TrueColour) {
+        out += foreground ? "38;2;" : "48;2;";
+        append_number(out, c.r), out += ';', append_number(out, c.g), out += ';', append_number(out, c.b);
+    } else if (mode == ColourMode::Palette256) {
+        out += foreground ? "38;5;" : "48;5;";
+        append_number(out, palette_256_entry(packed(c)));
+    } else {
+        int ansi = nearest_ansi(c);
+        append_number(out, (foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100)) + ansi % 8);
+    }
+    out += 'm';
 }
 
 void move_to(std::string& out, int column, int row) {
     char cup[24];
     std::snprintf(cup, sizeof cup, "\x1b[%d;%dH", row, column);
     out += cup;
+}
+
+// `count` blank cells in the background colour: spaces, or an erase (ECH)
+// and, unless the row ends there, a move past it.
+void append_blanks(std::string& out, int count, bool more_after) {
+    if (count < 6) {
+        out.append(static_cast<size_t>(count), ' ');
+        return;
+    }
+    out += "\x1b[";
+    append_number(out, count);
+    out += 'X';
+    if (!more_after) return;
+    out += "\x1b[";
+    append_number(out, count);
+    out += 'C';
 }
 
 // Black outside the picture: erase the cells (ECH) in a black background.
@@ -110,6 +141,9 @@ ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps) {
     if (cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows && cache.utf8 == caps.utf8)
         return cache.canvas;
     if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
+    // The picture is small: worker threads would cost more in their start
+    // and their wake-ups than they save.
+    chafa_set_n_threads(1);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, p.columns, p.rows);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
@@ -145,19 +179,54 @@ int squared_distance(Rgb a, Rgb b) {
 // the geometry change, and every SYMBOL_CHOICE_EVERY repaints; in between
 // each cell keeps its symbol and which of its pixels make its foreground,
 // and only the colours are taken anew from the colour table.
-constexpr int SYMBOL_CHOICE_EVERY = 8;
+constexpr int SYMBOL_CHOICE_EVERY = 32;
+
+// How many pixels of one colour table entry a cell has, on its foreground
+// or its background side.
+struct Share {
+    uint8_t index = 0;
+    bool foreground = false;
+    uint16_t count = 0;
+};
 
 struct SymbolCells {
     std::vector<uint8_t> frame;  // the pixels the symbols were chosen for
     int columns = 0, rows = 0;
     int repaints = 0;
-    std::vector<gunichar> symbols;       // per cell, row by row
-    std::vector<uint8_t> in_foreground;  // per frame pixel
-    std::vector<uint32_t> cell_of;       // per frame pixel
+    std::vector<gunichar> symbols;      // per cell, row by row
+    std::vector<Share> shares;          // cell by cell
+    std::vector<uint32_t> first_share;  // per cell, and one past the last
 } symbol_cells;
 
 int cell_of_pixel(int x, int y, int columns, int rows) {
     return (y * rows / HEIGHT) * columns + x * columns / WIDTH;
+}
+
+// Each cell's pixels as shares of colour table entries, split the way
+// libchafa split them between foreground and background: a fade step then
+// costs a few sums per cell, not a pass over the frame.
+void count_shares(const pc::Display& d, const PictureCells& p, const std::vector<Rgb>& fg, const std::vector<Rgb>& bg) {
+    SymbolCells& s = symbol_cells;
+    std::vector<std::vector<Share>> per_cell(s.symbols.size());
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            int cell = cell_of_pixel(x, y, p.columns, p.rows);
+            uint8_t index = d.frame[y * WIDTH + x];
+            Rgb c = dac_colour(d, index);
+            bool foreground = squared_distance(c, fg[cell]) < squared_distance(c, bg[cell]);
+            std::vector<Share>& shares = per_cell[cell];
+            auto same = [&](const Share& share) { return share.index == index && share.foreground == foreground; };
+            auto found = std::find_if(shares.begin(), shares.end(), same);
+            if (found == shares.end()) found = shares.insert(shares.end(), Share{index, foreground, 0});
+            ++found->count;
+        }
+    s.shares.clear();
+    s.first_share.clear();
+    for (const std::vector<Share>& shares : per_cell) {
+        s.first_share.push_back(static_cast<uint32_t>(s.shares.size()));
+        s.shares.insert(s.shares.end(), shares.begin(), shares.end());
+    }
+    s.first_share.push_back(static_cast<uint32_t>(s.shares.size()));
 }
 
 void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsCaps& caps) {
@@ -178,15 +247,7 @@ void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsC
             // Only printable symbols go out; the map holds nothing else.
             s.symbols[cell] = symbol >= 0x20 && symbol != 0x7F ? symbol : U' ';
         }
-    s.in_foreground.resize(WIDTH * HEIGHT);
-    s.cell_of.resize(WIDTH * HEIGHT);
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-            int cell = cell_of_pixel(x, y, p.columns, p.rows);
-            s.cell_of[y * WIDTH + x] = static_cast<uint32_t>(cell);
-            Rgb c = dac_colour(d, d.frame[y * WIDTH + x]);
-            s.in_foreground[y * WIDTH + x] = squared_distance(c, fg[cell]) < squared_distance(c, bg[cell]);
-        }
+    count_shares(d, p, fg, bg);
 }
 
 // The present colours of each cell's foreground and background pixels.
@@ -202,23 +263,29 @@ void colour_cells(const pc::Display& d, std::vector<Rgb>& fg, std::vector<Rgb>& 
     };
     Rgb palette[256];
     for (int e = 0; e < 256; ++e) palette[e] = dac_colour(d, static_cast<uint8_t>(e));
-    std::vector<Sum> fg_sum(s.symbols.size()), bg_sum(s.symbols.size());
-    for (int i = 0; i < WIDTH * HEIGHT; ++i) {
-        Rgb c = palette[d.frame[i]];
-        Sum& sum = (s.in_foreground[i] ? fg_sum : bg_sum)[s.cell_of[i]];
-        sum.r += c.r, sum.g += c.g, sum.b += c.b, ++sum.n;
-    }
     fg.resize(s.symbols.size());
     bg.resize(s.symbols.size());
     for (size_t cell = 0; cell < s.symbols.size(); ++cell) {
-        fg[cell] = fg_sum[cell].mean(bg_sum[cell]);
-        bg[cell] = bg_sum[cell].mean(fg_sum[cell]);
+        Sum sums[2];
+        for (uint32_t k = s.first_share[cell]; k < s.first_share[cell + 1]; ++k) {
+            const Share& share = s.shares[k];
+            Rgb c = palette[share.index];
+            Sum& sum = sums[share.foreground];
+            sum.r += c.r * share.count, sum.g += c.g * share.count, sum.b += c.b * share.count, sum.n += share.count;
+        }
+        fg[cell] = sums[1].mean(sums[0]);
+        bg[cell] = sums[0].mean(sums[1]);
     }
 }
 
-bool same_colour(Rgb a, Rgb b, bool true_colour) {
-    if (true_colour) return a.r == b.r && a.g == b.g && a.b == b.b;
-    return xterm_index(a) == xterm_index(b);
+// What decides whether two colours are sent alike in a colour mode.
+uint32_t colour_key(Rgb c, ColourMode mode) {
+    switch (mode) {
+    case ColourMode::TrueColour: return packed(c);
+    case ColourMode::Palette256: return static_cast<uint32_t>(palette_256_entry(packed(c)));
+    case ColourMode::Ansi16: break;
+    }
+    return static_cast<uint32_t>(nearest_ansi(c));
 }
 
 // The cells row by row, each row placed with a cursor move, colours sent
@@ -232,129 +299,51 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
     ++s.repaints;
     std::vector<Rgb> fg, bg;
     colour_cells(d, fg, bg);
+    std::vector<uint32_t> fg_key(fg.size()), bg_key(bg.size());
+    for (size_t cell = 0; cell < fg.size(); ++cell)
+        fg_key[cell] = colour_key(fg[cell], caps.colours), bg_key[cell] = colour_key(bg[cell], caps.colours);
     for (int y = 0; y < p.rows; ++y) {
         move_to(out, left + p.left, top + p.top + y);
-        for (int x = 0; x < p.columns; ++x) {
-            size_t cell = static_cast<size_t>(y) * p.columns + x;
-            if (x == 0 || !same_colour(fg[cell], fg[cell - 1], caps.true_colour))
-                append_colour(out, true, fg[cell], caps.true_colour);
-            if (x == 0 || !same_colour(bg[cell], bg[cell - 1], caps.true_colour))
-                append_colour(out, false, bg[cell], caps.true_colour);
-            out += pc::utf8_of(s.symbols[cell]);
-        }
-    }
-}
-
-void append_run(std::string& out, char sixel, int count) {
-    if (count >= 4) {
-        out += '!' + std::to_string(count) + sixel;
-    } else {
-        out.append(static_cast<size_t>(count), sixel);
-    }
-}
-
-// One band of six pixel rows in one colour, run-length coded, from its
-// first pixel to its last; the blank columns after the last are left out.
-void append_band_colour(std::string& out, const uint8_t* bits, int first, int last) {
-    append_run(out, '?', first);
-    for (int x = first; x <= last;) {
-        int run = 1;
-        while (x + run <= last && bits[x + run] == bits[x]) ++run;
-        append_run(out, static_cast<char>('?' + bits[x]), run);
-        x += run;
-    }
-}
-
-// The colours the frame uses, as sixel colour registers in percent.
-void append_sixel_palette(std::string& out, const pc::Display& d) {
-    bool used[256] = {};
-    for (uint8_t index : d.frame) used[index] = true;
-    for (int index = 0; index < 256; ++index) {
-        if (!used[index]) continue;
-        auto percent = [&](int component) { return std::to_string((d.dac[index][component] * 100 + 31) / 63); };
-        out += "#" + std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
-    }
-}
-
-// Six pixel rows from `band` on: each colour of the band in turn, its bits
-// gathered in `bits` (256 rows of `width`, left clear again after).
-void append_sixel_band(std::string& out, const pc::Display& d, int band, int width, int height,
-                       const std::vector<int>& source_x, std::vector<uint8_t>& bits) {
-    std::vector<int> colours;
-    bool in_band[256] = {};
-    int first_x[256], last_x[256];
-    for (int r = 0; r < 6 && band + r < height; ++r) {
-        const uint8_t* row = &d.frame[(band + r) * HEIGHT / height * WIDTH];
-        for (int x = 0; x < width; ++x) {
-            uint8_t index = row[source_x[x]];
-            if (!in_band[index]) {
-                in_band[index] = true;
-                colours.push_back(index);
-                first_x[index] = last_x[index] = x;
+        uint32_t pen_fg = UINT32_MAX, pen_bg = UINT32_MAX;
+        size_t row = static_cast<size_t>(y) * p.columns;
+        for (int x = 0; x < p.columns;) {
+            size_t cell = row + x;
+            if (bg_key[cell] != pen_bg) append_colour(out, false, bg[cell], caps.colours), pen_bg = bg_key[cell];
+            // A symbol in one colour is a blank, and a run of blanks one erase
+            // (the dark picture at a fade's start costs next to nothing).
+            int end = x;
+            while (end < p.columns && fg_key[row + end] == bg_key[row + end] && bg_key[row + end] == pen_bg) ++end;
+            if (end > x) {
+                append_blanks(out, end - x, end < p.columns);
+                x = end;
+                continue;
             }
-            first_x[index] = std::min(first_x[index], x);
-            last_x[index] = std::max(last_x[index], x);
-            bits[static_cast<size_t>(index) * width + x] |= static_cast<uint8_t>(1 << r);
+            if (fg_key[cell] != pen_fg) append_colour(out, true, fg[cell], caps.colours), pen_fg = fg_key[cell];
+            out += pc::utf8_of(s.symbols[cell]);
+            ++x;
         }
-    }
-    for (size_t k = 0; k < colours.size(); ++k) {
-        uint8_t* colour_bits = &bits[static_cast<size_t>(colours[k]) * width];
-        out += (k == 0 ? "#" : "$#") + std::to_string(colours[k]);
-        int first = first_x[colours[k]], last = last_x[colours[k]];
-        append_band_colour(out, colour_bits, first, last);
-        std::fill(colour_bits + first, colour_bits + last + 1, 0);
     }
 }
 
-// Sixels straight from the frame, scaled to `width` by `height` terminal
-// pixels by nearest pixel. The frame holds at most 256 colours, so the
-// colour table is the sixel palette: exact, with nothing to quantize, and
-// cheap enough to send at every fade step.
+// Sixels straight from the frame, placed at the picture's top left cell.
 void append_sixels(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p, int width,
                    int height) {
-    std::vector<int> source_x(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) source_x[x] = x * WIDTH / width;
     move_to(out, left + p.left, top + p.top);
-    // P2 = 1: a pixel no colour sets keeps what the terminal had.
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
-    append_sixel_palette(out, d);
-    std::vector<uint8_t> bits(static_cast<size_t>(256) * width);
-    for (int band = 0; band < height; band += 6) {
-        append_sixel_band(out, d, band, width, height, source_x, bits);
-        if (band + 6 < height) out += '-';
-    }
-    out += "\x1b\\";
+    append_sixel_image(out, d, width, height);
 }
 
-std::string base64(const uint8_t* data, size_t size) {
-    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
-    for (size_t i = 0; i < size; i += 3) {
-        uint32_t n = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0) | (i + 2 < size ? data[i + 2] : 0);
-        out += DIGITS[n >> 18 & 63];
-        out += DIGITS[n >> 12 & 63];
-        out += i + 1 < size ? DIGITS[n >> 6 & 63] : '=';
-        out += i + 2 < size ? DIGITS[n & 63] : '=';
-    }
-    return out;
-}
-
-// The frame as RGB, zlib-compressed, placed over the picture's cells; the
-// terminal scales it. C=1 keeps the cursor still, q=2 keeps the terminal
-// from answering into our input. Without a font the prompt is text, and the
-// image goes under it.
+// The frame as an indexed PNG, placed over the picture's cells; the
+// terminal scales it. A fade changes only the PNG's palette, so the pixels
+// are not compressed again at each step. C=1 keeps the cursor still, q=2
+// keeps the terminal from answering into our input. Without a font the
+// prompt is text, and the image goes under it.
 void append_kitty_image(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
                         bool under_text) {
-    std::vector<uint8_t> rgb = frame_rgb(d);
-    uLongf packed_size = compressBound(rgb.size());
-    std::vector<uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, rgb.data(), rgb.size(), 1) != Z_OK) return;
-    std::string payload = base64(packed.data(), packed_size);
+    std::string payload = base64(indexed_png(d));
     move_to(out, left + p.left, top + p.top);
     char head[128];
-    std::snprintf(head, sizeof head, "a=T,f=24,o=z,s=%d,v=%d,c=%d,r=%d,i=%d,p=1,C=1,q=2%s", WIDTH, HEIGHT, p.columns,
-                  p.rows, KITTY_IMAGE_ID, under_text ? ",z=-1" : "");
+    std::snprintf(head, sizeof head, "a=T,f=100,c=%d,r=%d,i=%d,p=1,C=1,q=2%s", p.columns, p.rows, KITTY_IMAGE_ID,
+                  under_text ? ",z=-1" : "");
     for (size_t at = 0; at < payload.size(); at += KITTY_CHUNK) {
         bool last = at + KITTY_CHUNK >= payload.size();
         out += "\x1b_G";
@@ -397,12 +386,12 @@ void append_text_run(std::string& out, const pc::Display& d, int row, int column
     length = std::min(length, p.columns - start_x);
     for (int y = first_y; y < end_y; ++y) {
         move_to(out, left + p.left + first_x, top + p.top + y);
-        append_colour(out, false, dac_colour(d, 0), caps.true_colour);
+        append_colour(out, false, dac_colour(d, 0), caps.colours);
         out += std::string(static_cast<size_t>(end_x - first_x), ' ');
     }
     move_to(out, left + p.left + start_x, top + p.top + (first_y + end_y - 1) / 2);
     for (int c = column; c < column + length; ++c) {
-        append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.true_colour);
+        append_colour(out, true, dac_colour(d, d.text[row][c].attribute), caps.colours);
         out += shown_character(d.text[row][c].character, caps.utf8);
     }
 }

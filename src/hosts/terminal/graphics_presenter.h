@@ -2,6 +2,7 @@
 // through the colour table, scaled into a block of terminal cells.
 #pragma once
 
+#include "hosts/terminal/terminal_traits.h"
 #include "pc/pc.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace terminal {
 struct GraphicsCaps {
     bool sixel = false;        // device attributes list 4
     bool kitty_images = false; // answered the kitty graphics query
-    bool true_colour = false;
+    ColourMode colours = ColourMode::Ansi16;
     bool utf8 = true;
     // The size of one cell in pixels, when the terminal tells it (0: not
     // known; a cell is then taken as twice as tall as wide).

@@ -359,6 +359,22 @@ InputDecoder::Step InputDecoder::parse_ss3(std::string_view bytes, size_t& used,
     return Step::Done;
 }
 
+// The colour a DECRQSS answer reports, as the probe set it: 24-bit
+// 1, 2, 3 however the terminal writes it (48;2;1;2;3, 48:2:1:2:3 or
+// 48:2::1:2:3). A terminal that took it as a nearer palette colour
+// reports that instead.
+namespace {
+
+InputEvent sgr_status(std::string_view content) {
+    InputEvent status;
+    status.kind = InputEvent::Kind::SgrStatus;
+    for (const char* form : {"48;2;1;2;3m", "48:2:1:2:3m", "48:2::1:2:3m", "48;2;1;2;3;", "48:2::1:2:3;"})
+        status.ok = status.ok || content.find(form) != std::string_view::npos;
+    return status;
+}
+
+}  // namespace
+
 // DCS, OSC and APC strings, up to ST (or BEL); only the kitty graphics
 // answer means anything here.
 InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& used, std::vector<InputEvent>& events) {
@@ -375,6 +391,7 @@ InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& us
             answer.ok = content.find(";OK") != std::string_view::npos;
             events.push_back(answer);
         }
+        if (terminated && bytes[1] == 'P' && content.starts_with("1$r")) events.push_back(sgr_status(content));
         return Step::Done;
     }
     if (bytes.size() <= MAX_STRING) return Step::NeedMore;
@@ -530,6 +547,8 @@ std::string describe(const InputEvent& event) {
     case InputEvent::Kind::ModeReport:
         std::snprintf(text, sizeof text, "mode %d is %d", event.values.at(0), event.values.at(1));
         return text;
+    case InputEvent::Kind::SgrStatus:
+        return event.ok ? "sgr status true colour" : "sgr status other";
     }
     return "?";
 }

@@ -36,6 +36,9 @@ constexpr uint32_t VGA_RGB[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The pen's colour number for the terminal's default colour.
+constexpr int DEFAULT_COLOUR = -1;
+
 // VGA colour numbers run blue, green, red; ANSI ones red, green, blue.
 constexpr int ANSI_OF_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -80,6 +83,21 @@ std::string glyph_bytes(uint8_t character, bool utf8) {
 
 uint32_t vga_rgb(int colour) { return VGA_RGB[colour & 0x0F]; }
 
+int palette_256_entry(uint32_t rgb) {
+    int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF), blue = static_cast<int>(rgb & 0xFF);
+    auto cube_step = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
+    auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
+    auto distance = [&](int r, int g, int b) {
+        return (red - r) * (red - r) + (green - g) * (green - g) + (blue - b) * (blue - b);
+    };
+    int r = cube_step(red), g = cube_step(green), b = cube_step(blue);
+    int grey = std::clamp(((red + green + blue) / 3 - 3) / 10, 0, 23);
+    int grey_level = 8 + 10 * grey;
+    if (distance(grey_level, grey_level, grey_level) < distance(cube_level(r), cube_level(g), cube_level(b)))
+        return 232 + grey;
+    return 16 + 36 * r + 6 * g + b;
+}
+
 void ScreenRenderer::configure(const RenderOptions& options, int left, int top, int terminal_columns) {
     options_ = options;
     left_ = left;
@@ -91,6 +109,14 @@ void ScreenRenderer::configure(const RenderOptions& options, int left, int top, 
 void ScreenRenderer::invalidate() {
     cleared_ = false;
     cursor_state_ = CursorState::Unknown;
+}
+
+void ScreenRenderer::show_plain_in_default_colours() {
+    if (plain_in_default_colours_) return;
+    plain_in_default_colours_ = true;
+    for (auto& row : shown_)
+        for (Shown& shown : row)
+            if (shown_in_default_colours(shown.cell)) shown.known = false;
 }
 
 void ScreenRenderer::assume_shown(const Frame& frame) {
@@ -107,7 +133,7 @@ std::string ScreenRenderer::render(const Frame& frame) {
     if (!cleared_) {
         out_ += "\x1b[0m\x1b[H\x1b[2J";
         pen_known_ = true;
-        pen_foreground_ = pen_background_ = -1;
+        pen_foreground_ = pen_background_ = DEFAULT_COLOUR;
         cursor_column_ = cursor_row_ = 1;
         for (auto& row : shown_)
             for (Shown& cell : row) cell.known = false;
@@ -198,15 +224,34 @@ void ScreenRenderer::put_cell(const pc::Cell& cell, int row, int column) {
 }
 
 bool ScreenRenderer::can_write_with_pen(const pc::Cell& cell) const {
-    if (!pen_known_ || pen_background_ != background_of(cell)) return false;
-    return is_blank(cell.character) || pen_foreground_ == foreground_of(cell);
+    if (!pen_known_ || pen_background_ != shown_background(cell)) return false;
+    return is_blank(cell.character) || pen_foreground_ == shown_foreground(cell);
+}
+
+bool ScreenRenderer::shown_in_default_colours(const pc::Cell& cell) const {
+    return plain_in_default_colours_ && background_of(cell) == 0 &&
+           (is_blank(cell.character) || foreground_of(cell) == 7);
+}
+
+int ScreenRenderer::shown_foreground(const pc::Cell& cell) const {
+    return shown_in_default_colours(cell) ? DEFAULT_COLOUR : foreground_of(cell);
+}
+
+int ScreenRenderer::shown_background(const pc::Cell& cell) const {
+    return shown_in_default_colours(cell) ? DEFAULT_COLOUR : background_of(cell);
 }
 
 std::string ScreenRenderer::colour_parameter(int colour, bool background) const {
-    if (options_.true_colour) {
+    if (colour == DEFAULT_COLOUR) return background ? "49" : "39";
+    switch (options_.colours) {
+    case ColourMode::TrueColour: {
         uint32_t rgb = vga_rgb(colour);
         return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ";" +
                std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+    }
+    case ColourMode::Palette256:
+        return std::string(background ? "48;5;" : "38;5;") + std::to_string(palette_256_entry(vga_rgb(colour)));
+    case ColourMode::Ansi16: break;
     }
     if (background) return std::to_string(40 + ANSI_OF_VGA[colour & 7]);
     return std::to_string((colour < 8 ? 30 : 90) + ANSI_OF_VGA[colour & 7]);
@@ -214,14 +259,16 @@ std::string ScreenRenderer::colour_parameter(int colour, bool background) const 
 
 // Only what differs from the pen is sent; a blank needs no foreground.
 void ScreenRenderer::set_colours(const pc::Cell& cell) {
-    int foreground = foreground_of(cell), background = background_of(cell);
+    int foreground = shown_foreground(cell), background = shown_background(cell);
     bool need_foreground = !is_blank(cell.character) && (!pen_known_ || pen_foreground_ != foreground);
     bool need_background = !pen_known_ || pen_background_ != background;
     if (!need_foreground && !need_background) return;
     std::string parameters;
     if (!pen_known_) {
         parameters = "0";  // also ends bold, underline and the like left by others
-        pen_foreground_ = -1;
+        pen_foreground_ = pen_background_ = DEFAULT_COLOUR;
+        need_foreground = need_foreground && foreground != DEFAULT_COLOUR;
+        need_background = background != DEFAULT_COLOUR;
     }
     if (need_foreground) {
         parameters += (parameters.empty() ? "" : ";") + colour_parameter(foreground, false);

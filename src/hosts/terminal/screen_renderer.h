@@ -4,6 +4,7 @@
 // Pure: it returns bytes and does no I/O.
 #pragma once
 
+#include "hosts/terminal/terminal_traits.h"
 #include "pc/pc.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace terminal {
 
 struct RenderOptions {
-    bool true_colour = false;       // exact VGA RGB; else the 16 ANSI colours
+    ColourMode colours = ColourMode::Ansi16;
     bool utf8 = true;               // else ASCII look-alikes
     bool erase_characters = false;  // ECH fills with the background (bce)
     bool repeat_character = false;  // REP repeats the last character
@@ -20,7 +21,7 @@ struct RenderOptions {
 
 // What the screen should show: display memory with the mouse pointer drawn in.
 struct Frame {
-    pc::Cell cells[pc::TEXT_ROWS][pc::TEXT_COLUMNS];
+    pc::Cell cells[pc::TEXT_ROWS][pc::TEXT_COLUMNS] = {};
     int cursor_column = 0;  // 0-based, in the 80 by 25 screen
     int cursor_row = 0;
     bool cursor_visible = false;
@@ -37,6 +38,10 @@ std::string glyph_bytes(uint8_t character, bool utf8);
 // The 16 VGA colours as 0xRRGGBB.
 uint32_t vga_rgb(int colour);
 
+// The nearest of the 256-colour entries 16 to 255 (the 6 by 6 by 6 cube and
+// the greys), whose RGB values, unlike those of 0 to 15, no theme changes.
+int palette_256_entry(uint32_t rgb);
+
 class ScreenRenderer {
 public:
     // Where the 80 by 25 screen sits in the terminal (cells from 1). Forgets
@@ -50,6 +55,11 @@ public:
     void assume_shown(const Frame& frame);
 
     std::string render(const Frame& frame);
+
+    // Light grey on black, the DOS screen's plain text, in the terminal's
+    // own default colours from the next render on: for the screen the
+    // launcher leaves to the shell, on a light terminal as on a dark one.
+    void show_plain_in_default_colours();
 
     // Where the terminal's cursor is after the last render, 1-based
     // terminal cells; 0 when unknown.
@@ -71,13 +81,17 @@ private:
     void put_cell(const pc::Cell& cell, int row, int column);
     bool can_write_with_pen(const pc::Cell& cell) const;
     std::string colour_parameter(int colour, bool background) const;
+    bool shown_in_default_colours(const pc::Cell& cell) const;
+    int shown_foreground(const pc::Cell& cell) const;
+    int shown_background(const pc::Cell& cell) const;
 
     RenderOptions options_;
     int left_ = 1, top_ = 1, terminal_columns_ = 80;
     bool cleared_ = false;  // false: the next render starts by clearing
     Shown shown_[pc::TEXT_ROWS][pc::TEXT_COLUMNS];
     int cursor_column_ = 0, cursor_row_ = 0;  // terminal cells, 0 = unknown
-    int pen_foreground_ = -1, pen_background_ = -1;  // -1: unknown or the terminal's default
+    bool plain_in_default_colours_ = false;
+    int pen_foreground_ = -1, pen_background_ = -1;  // -1: the terminal's default
     bool pen_known_ = false;
     CursorState cursor_state_ = CursorState::Unknown;
     std::string out_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace terminal::device {
@@ -32,16 +33,27 @@ int wake_pipe[2] = {-1, -1};
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-// Async-signal-safe: write and tcsetattr only.
+std::string output_queue;
+size_t output_sent = 0;  // of output_queue
+
+// Async-signal-safe: write, poll and tcsetattr only. The terminal is
+// written without blocking, so a full one is waited for, briefly.
 void restore_from_signal() {
     if (tty < 0) return;
     const char* bytes = restore_bytes;
     ssize_t left = restore_length;
-    while (left > 0) {
+    for (int waits = 0; left > 0 && waits < 20;) {
         ssize_t written = write(tty, bytes, static_cast<size_t>(left));
-        if (written <= 0) break;
-        bytes += written;
-        left -= written;
+        if (written > 0) {
+            bytes += written;
+            left -= written;
+        } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out{tty, POLLOUT, 0};
+            poll(&out, 1, 50);
+            ++waits;
+        } else {
+            break;
+        }
     }
     if (raw_mode && settings_saved) tcsetattr(tty, TCSANOW, &saved_settings);
 }
@@ -146,7 +158,9 @@ void block_ending_signals(bool block, sigset_t& previous) {
 
 bool open_terminal() {
     if (tty >= 0) return true;
-    tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Our own open file description: O_NONBLOCK here leaves the shell's
+    // and the game's descriptors of the terminal as they are.
+    tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     return tty >= 0;
 }
 
@@ -192,18 +206,52 @@ void leave_raw_mode() {
     raw_mode = 0;
 }
 
-void write_all(std::string_view bytes) {
-    while (tty >= 0 && !gone && !bytes.empty()) {
-        ssize_t written = write(tty, bytes.data(), bytes.size());
+namespace {
+
+// Writes what the terminal takes now of `bytes`; a hang-up drops them all.
+size_t write_what_fits(std::string_view bytes) {
+    size_t written_in_all = 0;
+    while (tty >= 0 && !gone && written_in_all < bytes.size()) {
+        ssize_t written = write(tty, bytes.data() + written_in_all, bytes.size() - written_in_all);
         if (written > 0) {
-            bytes.remove_prefix(static_cast<size_t>(written));
-        } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-            pollfd out{tty, POLLOUT, 0};
-            poll(&out, 1, 100);
-        } else {
+            written_in_all += static_cast<size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            break;
+        } else if (written >= 0 || errno != EINTR) {
             gone = true;
         }
     }
+    return written_in_all;
+}
+
+}  // namespace
+
+void flush_output() {
+    output_sent += write_what_fits(std::string_view(output_queue).substr(output_sent));
+    if (output_sent < output_queue.size() && !gone) return;
+    output_queue.clear();
+    output_sent = 0;
+}
+
+void queue_output(std::string_view bytes) {
+    if (tty < 0 || gone) return;
+    // With nothing waiting, what the terminal takes at once is not copied.
+    if (output_queue.empty()) bytes.remove_prefix(write_what_fits(bytes));
+    if (gone || bytes.empty()) return;
+    output_queue.append(bytes);
+}
+
+size_t queued_output() { return output_queue.size() - output_sent; }
+
+void drain_output(int timeout_ms) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (queued_output() > 0 && !gone && std::chrono::steady_clock::now() < give_up) {
+        pollfd out{tty, POLLOUT, 0};
+        poll(&out, 1, 100);
+        flush_output();
+    }
+    output_queue.clear();
+    output_sent = 0;
 }
 
 int read_some(char* buffer, int capacity) {

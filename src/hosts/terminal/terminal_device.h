@@ -3,6 +3,7 @@
 // mess. One terminal per process, so these are free functions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,15 @@ void enter_raw_mode();
 // The saved settings again.
 void leave_raw_mode();
 
-// Writes everything, waiting while the terminal is slow. After a hang-up
-// the bytes are dropped.
-void write_all(std::string_view bytes);
+// Output never blocks: what the terminal cannot take yet waits in a queue,
+// and flush_output sends more of it when poll says the terminal can take
+// more. After a hang-up the bytes are dropped.
+void queue_output(std::string_view bytes);
+void flush_output();
+size_t queued_output();
+// The queue written out, waiting while the terminal is slow, for at most
+// timeout_ms; what is left after that is dropped.
+void drain_output(int timeout_ms);
 // Reads what is there, at most `capacity` bytes; 0 when nothing is there,
 // -1 when the terminal is gone.
 int read_some(char* buffer, int capacity);

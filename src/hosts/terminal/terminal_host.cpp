@@ -76,11 +76,11 @@ bool inside_gnu_screen() {
 TerminalHost::TerminalHost() {
     device::open_terminal();
     traits_ = read_terminal_traits(device::is_open() ? device::fd() : STDOUT_FILENO);
-    options_.true_colour = traits_.true_colour;
+    options_.colours = traits_.colours;
     options_.utf8 = traits_.utf8;
     options_.erase_characters = traits_.erase_characters;
     options_.repeat_character = traits_.repeat_character;
-    caps_.true_colour = traits_.true_colour;
+    caps_.colours = traits_.colours;
     caps_.utf8 = traits_.utf8;
     decoder_.set_escape_prefix_is_alt(!inside_gnu_screen());
     // Without a terminal the menu cannot run at all; saying so at the first
@@ -101,7 +101,7 @@ bool TerminalHost::stdout_is_screen() { return isatty(STDOUT_FILENO) != 0; }
 void TerminalHost::video_mode_changed() { present_due_ = true; }
 
 void TerminalHost::send(const std::string& bytes) {
-    if (!bytes.empty()) device::write_all(bytes);
+    if (!bytes.empty()) device::queue_output(bytes);
 }
 
 void TerminalHost::start() {
@@ -122,11 +122,29 @@ void TerminalHost::start() {
 // Kitty keyboard flags, then the device attributes that every terminal
 // answers: an answer to the first before the second means the protocol is
 // there. The mouse and graphics queries go first so that their answers, if
-// any, come before it too.
+// any, come before it too; tmux and GNU screen take any APC string as a
+// title or a status line, so behind them the graphics query is not sent.
+std::string TerminalHost::probe_queries() const {
+    std::string queries = MOUSE_QUERY;
+    if (!traits_.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    return queries + true_colour_query() + "\x1b[?u\x1b[c";
+}
+
+// Whether the terminal keeps 24-bit colour: set one, ask for the pen
+// (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
+// outside, which may do more than they pass on, and the Linux console would
+// print a DCS string; a terminal that says so already is not asked.
+std::string TerminalHost::true_colour_query() const {
+    const char* term = std::getenv("TERM");
+    bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+    if (traits_.multiplexer || linux_console || traits_.colours == ColourMode::TrueColour) return "";
+    return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+}
+
 void TerminalHost::probe() {
     probing_ = true;
-    send(MOUSE_QUERY);
-    send("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c");
+    send(probe_queries());
+    probe_sent_ms_ = clock_ms();
     uint64_t deadline = clock_ms() + PROBE_MS;
     while (!answered_attributes_) {
         uint64_t now = clock_ms();
@@ -213,12 +231,23 @@ void TerminalHost::present() {
         return;
     }
     if (!present_due_ && display.generation == presented_generation_) return;
+    if (!link_ready()) return;
+    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_may_go(display)) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
     if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        std::string hide_cursor = graphics_shown_ ? "" : "\x1b[?25l";
-        send(hide_cursor + render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_));
+        // The whole terminal is cleared, as the text screens clear it, so
+        // that nothing from before stays around the picture.
+        std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+        std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+        // Fade steps that the colour mode cannot tell apart cost nothing.
+        if (!start.empty()) picture.insert(0, start);
+        if (!start.empty() || picture != last_picture_) {
+            send_frame(picture);
+            picture_sent_ms_ = clock_ms();
+        }
+        last_picture_ = std::move(picture);
         graphics_shown_ = true;
         renderer_.invalidate();
         return;
@@ -233,15 +262,20 @@ void TerminalHost::present() {
     Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
     if (!repaint && same_frame(frame, last_frame_)) return;
     last_frame_ = frame;
-    send(renderer_.render(frame));
+    send_frame(renderer_.render(frame));
 }
 
 bool TerminalHost::wait_for_input(int timeout_ms) {
-    pollfd fds[2] = {{device::fd(), POLLIN, 0}, {device::wake_fd(), POLLIN, 0}};
+    short output = device::queued_output() > 0 ? POLLOUT : 0;
+    pollfd fds[2] = {{device::fd(), static_cast<short>(POLLIN | output), 0}, {device::wake_fd(), POLLIN, 0}};
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
     // A signal's handler may have changed what is to be shown.
     bool any = ready < 0 && errno == EINTR;
     if (device::take_continued() && take_back_after_stop()) any = true;
+    if (ready > 0 && (fds[0].revents & POLLOUT)) {
+        device::flush_output();
+        if (link_ready()) any = true;  // the newest state may go now
+    }
     if (ready > 0 && (fds[1].revents & POLLIN) && device::take_resize()) {
         update_size();
         any = true;
@@ -260,6 +294,8 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     }
     decoder_.expire(clock_ms(), events);
     take_read(events);
+    if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready()) any = true;  // no answer: the next frame may go
+    if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) any = true;   // the picture has settled
     return any || !events.empty();
 }
 
@@ -286,8 +322,15 @@ void TerminalHost::take_answer(const InputEvent& event) {
         reported_row_ = event.row;
         break;
     case InputEvent::Kind::DeviceAttributes:
-        if (!probing_) break;
+        if (!probing_) {
+            // On a slow link the probe's own answer may come after its
+            // window: frames are paced from then on.
+            answered_attributes_ = true;
+            frame_shown();
+            break;
+        }
         answered_attributes_ = true;
+        round_trip_ms_ = clock_ms() - probe_sent_ms_;
         caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
         break;
     case InputEvent::Kind::KittyKeyboardFlags:
@@ -299,6 +342,12 @@ void TerminalHost::take_answer(const InputEvent& event) {
     case InputEvent::Kind::ModeReport:
         // 0: mode unknown; 4: permanently off. Anything else can be set.
         if (probing_ && event.values[0] == 1000) mouse_answer_ = event.values[1] != 0 && event.values[1] != 4;
+        break;
+    case InputEvent::Kind::SgrStatus:
+        if (probing_ && event.ok) {
+            options_.colours = caps_.colours = ColourMode::TrueColour;
+            renderer_.configure(options_, left_, top_, columns_);
+        }
         break;
     case InputEvent::Kind::Key:
     case InputEvent::Kind::Mouse:
@@ -354,7 +403,9 @@ bool TerminalHost::screen_settled() {
 
 // Whether nothing can change until input comes: the last passes took no
 // input, waited for no moment (an animation, an arrow's pause) and changed
-// nothing on the screen, and no key or button is down.
+// nothing on the screen, no key or button is down, and no key waits in the
+// keyboard buffer (the menu reads one character a pass, and a question
+// asked later must not find keys left from before).
 bool TerminalHost::nothing_can_change(bool end_of_pass) {
     if (!end_of_pass) {
         timed_wait_in_pass_ = true;
@@ -362,7 +413,7 @@ bool TerminalHost::nothing_can_change(bool end_of_pass) {
     }
     bool settled = screen_settled();
     bool quiet = settled && !timed_wait_in_pass_ && !delivered_in_pass_ && queue_.empty() && !queue_.holding() &&
-                 !decoder_.deadline();
+                 !decoder_.deadline() && pc::keyboard_buffer_empty();
     timed_wait_in_pass_ = delivered_in_pass_ = false;
     quiet_passes_ = quiet ? quiet_passes_ + 1 : 0;
     return quiet_passes_ > QUIET_PASSES_BEFORE_SLEEP;
@@ -374,7 +425,10 @@ bool TerminalHost::nothing_can_change(bool end_of_pass) {
 int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const {
     std::optional<uint64_t> until;
     if (!until_input) until = wake_at_ms + paused_ms_;
-    for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt}) {
+    std::optional<uint64_t> ack = awaiting_ack_ ? std::optional<uint64_t>(ack_deadline_ms_) : std::nullopt;
+    std::optional<uint64_t> settled = hold_until_ms_ != 0 ? std::optional<uint64_t>(hold_until_ms_) : std::nullopt;
+    for (std::optional<uint64_t> deadline :
+         {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt, ack, settled}) {
         if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
     }
     if (!until) return -1;
@@ -451,7 +505,7 @@ void TerminalHost::before_program(const std::string&, const std::vector<std::str
         present_due_ = true;
     }
     leave_modes();
-    device::leave_raw_mode();
+    hand_over_terminal();
 }
 
 // The program may have written anything anywhere and left any mode on: put
@@ -516,6 +570,7 @@ void TerminalHost::present_final() {
     const pc::MouseDriver& mouse = pc::mouse_driver();
     Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
     frame.cursor_visible = true;
+    renderer_.show_plain_in_default_colours();
     std::string out = renderer_.render(frame);
     if (frame.cursor_column > 0) out += "\r\n";  // the prompt starts a line of its own
     send(out + "\x1b[0m");
@@ -529,11 +584,12 @@ void TerminalHost::finish() {
         if (!device::is_open() || !stdout_is_screen()) return;
         update_size();
         present_final();
+        hand_over_terminal();
         return;
     }
     present_final();
     leave_modes();
-    device::leave_raw_mode();
+    hand_over_terminal();
 }
 
 namespace {

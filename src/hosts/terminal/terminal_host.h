@@ -38,6 +38,8 @@ public:
 private:
     void start();
     void probe();
+    std::string probe_queries() const;
+    std::string true_colour_query() const;
     void enter_modes();
     void leave_modes();
     bool take_back_after_stop();
@@ -61,6 +63,11 @@ private:
     void send(const std::string& bytes);
     // The real clock; now_ms is the PC's, which stands still while paused.
     static uint64_t clock_ms();
+    bool link_ready();
+    void send_frame(const std::string& bytes);
+    void frame_shown();
+    void hand_over_terminal();
+    bool picture_may_go(const pc::Display& display);
 
     TerminalTraits traits_;
     GraphicsCaps caps_;
@@ -74,6 +81,16 @@ private:
     bool probing_ = false;
     bool answered_attributes_ = false;
     bool answered_kitty_keyboard_ = false;
+    bool awaiting_ack_ = false;  // a frame's device attributes query is unanswered
+    uint64_t ack_deadline_ms_ = 0;
+    uint64_t frame_sent_ms_ = 0;
+    size_t frame_bytes_ = 0;
+    double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
+    uint64_t probe_sent_ms_ = 0;
+    uint64_t round_trip_ms_ = 0;   // the quickest answer yet
+    uint64_t seen_generation_ = 0, last_change_ms_ = 0;
+    uint64_t hold_until_ms_ = 0;   // a picture waits for the display to settle
+    uint64_t picture_sent_ms_ = 0;
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
     bool have_cursor_report_ = false;
@@ -85,6 +102,7 @@ private:
     bool too_small_ = false;
     bool notice_shown_ = false;
     bool graphics_shown_ = false;
+    std::string last_picture_;  // the graphics bytes last sent
     bool present_due_ = true;  // even if display memory did not change
     uint64_t presented_generation_ = 0;
     Frame last_frame_{};

@@ -39,23 +39,38 @@ bool locale_is_utf8() {
 
 }  // namespace
 
+ColourMode choose_colour_mode(const char* colorterm, const TerminfoColours& terminfo) {
+    bool said = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+    // A direct-colour entry (xterm-direct and the like) has colors 2^24.
+    if (said || terminfo.rgb || terminfo.tc || terminfo.colours >= 0x1000000) return ColourMode::TrueColour;
+    if (terminfo.colours >= 256) return ColourMode::Palette256;
+    return ColourMode::Ansi16;
+}
+
+bool behind_multiplexer(const char* term, const char* tmux, const char* sty) {
+    auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    return set(tmux) || set(sty) || starts_with(term, "tmux") || starts_with(term, "screen");
+}
+
 TerminalTraits read_terminal_traits(int fd) {
     TerminalTraits traits;
     const char* term = std::getenv("TERM");
-    const char* colorterm = std::getenv("COLORTERM");
-    traits.true_colour =
-        colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
     traits.utf8 = locale_is_utf8();
     traits.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
+    traits.multiplexer = behind_multiplexer(term, std::getenv("TMUX"), std::getenv("STY"));
 
+    TerminfoColours terminfo;
     int error = 0;
     if (term != nullptr && *term != '\0' && setupterm(term, fd, &error) == OK) {
-        traits.true_colour = traits.true_colour || tigetflag("RGB") > 0;
+        terminfo.colours = tigetnum("colors");
+        terminfo.rgb = tigetflag("RGB") > 0;
+        terminfo.tc = tigetflag("Tc") > 0;
         traits.erase_characters = tigetflag("bce") > 0 && has_string("ech");
         traits.repeat_character = has_string("rep");
         traits.mouse = traits.mouse || has_string("kmous");
         del_curterm(cur_term);
     }
+    traits.colours = choose_colour_mode(std::getenv("COLORTERM"), terminfo);
     return traits;
 }
 
