@@ -9,6 +9,8 @@
 //
 //     title_fade_bench LAUNCHER [DATA_FILE]
 //
+// FADE_ONLY=TEXT in the environment measures only the kinds whose name
+// holds TEXT ("symbols", "sixels", "kitty"), for profiling one of them.
 // Without a data file the test fixture's is used. Exit status 1 when a goal
 // is missed or a measurement failed.
 #include "data/title_picture.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,7 +139,9 @@ int main(int argc, char** argv) {
     TempDir dir;
     bench::lay_out_data_file(dir, argc > 2 ? argv[2] : nullptr);
     bool all_met = true;
+    const char* only = std::getenv("FADE_ONLY");
     for (const TerminalKind& kind : terminal_kinds())
-        for (CellSize cell : CELL_SIZES) all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;
+        for (CellSize cell : CELL_SIZES)
+            if (only == nullptr || std::strstr(kind.name, only) != nullptr) all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;
     return all_met ? 0 : 1;
 }

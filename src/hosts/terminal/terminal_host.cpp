@@ -4,6 +4,7 @@
 #include "hosts/terminal/terminal_host.h"
 
 #include "hosts/terminal/terminal_device.h"
+#include "pc/graphics_font.h"
 #include "pc/pc.h"
 
 #include <poll.h>
@@ -98,7 +99,13 @@ uint64_t TerminalHost::now_ms() { return clock_ms() - paused_ms_; }
 
 bool TerminalHost::stdout_is_screen() { return isatty(STDOUT_FILENO) != 0; }
 
-void TerminalHost::video_mode_changed() { present_due_ = true; }
+// The 8x8 font is looked for among all the console fonts, which takes tens
+// of milliseconds: done as graphics mode begins, while the picture is still
+// black, rather than when the prompt is written at the fade's end.
+void TerminalHost::video_mode_changed() {
+    if (pc::display().video_mode == pc::VIDEO_MODE_GRAPHICS) pc::graphics_font();
+    present_due_ = true;
+}
 
 void TerminalHost::send(const std::string& bytes) {
     if (!bytes.empty()) device::queue_output(bytes);

@@ -82,10 +82,11 @@ bool WindowHost::stdout_is_screen() {
     return !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode);
 }
 
-// The window opens here at the latest, so that opening it does not take
-// from the first steps of a fade.
+// The window opens here at the latest, and the 8x8 font is looked for
+// here, so that neither takes from the steps of a fade.
 void WindowHost::video_mode_changed() {
     open_window();
+    if (pc::display().video_mode == pc::VIDEO_MODE_GRAPHICS) pc::graphics_font();
     repaint_due_ = true;
 }
 
