@@ -1,13 +1,13 @@
 // The shipped launcher inside GNU screen, inside a terminal emulator: screen
 // speaks no kitty keyboard protocol, and with a mouse mode on it holds a lone
 // ESC back until the next key comes, then sends both in one read.
+#include "e2e/gnu_screen.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,22 +18,13 @@ namespace {
 using e2e::PtyScreen;
 using namespace std::chrono_literals;
 
-const char* const SCREEN = "/usr/bin/screen";
+using e2e::GNU_SCREEN;
 
-// Screen's server outlives its client: the session is ended by name.
 class ScreenSession {
 public:
     explicit ScreenSession(std::string sockets)
         : sockets_(std::move(sockets)), name_("brk2lnch-e2e-" + std::to_string(getpid())) {}
-    ~ScreenSession() {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("SCREENDIR", sockets_.c_str(), 1);
-            execl(SCREEN, SCREEN, "-S", name_.c_str(), "-X", "quit", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) waitpid(pid, nullptr, 0);
-    }
+    ~ScreenSession() { e2e::quit_screen_session(sockets_, name_); }
     const std::string& name() const { return name_; }
 
 private:
@@ -47,7 +38,7 @@ bool shows_level(const PtyScreen& s, int level) {
 }
 
 TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
-    if (access(SCREEN, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
+    if (access(GNU_SCREEN, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
     TempDir dir;
     write_standard_data_file(dir.path());
     std::string sockets = dir.file("sockets");
@@ -55,7 +46,7 @@ TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
 
     ScreenSession session(sockets);
     e2e::Launch launch;
-    launch.program = SCREEN;
+    launch.program = GNU_SCREEN;
     // The shell goes on after the launcher, so that the window stays.
     launch.arguments = {"-S", session.name(), "-c", "/dev/null", "/bin/sh", "-c",
                         std::string("'") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600"};

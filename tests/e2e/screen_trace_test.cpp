@@ -1,13 +1,13 @@
 // The shipped launcher inside GNU screen, seen through a real terminal: its
 // window's title and hardstatus, both shown on screen's own status line,
 // stay as they were while it runs and after it ends.
+#include "e2e/gnu_screen.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* SCREEN = "/usr/bin/screen";
+using e2e::GNU_SCREEN;
 
 // screen's status line on the terminal's last row: the window's hardstatus
 // (which an APC string sets) and its title.
@@ -32,7 +32,7 @@ public:
         mkdir(sockets_.c_str(), 0700);
         write_file(dir.file("screenrc"), SCREEN_RC);
         e2e::Launch launch;
-        launch.program = SCREEN;
+        launch.program = GNU_SCREEN;
         launch.directory = dir.path();
         launch.rows = 26;  // 25 for the window, one for the status line
         launch.environment = {{"SCREENDIR", sockets_}, {"SHELL", "/bin/sh"}};
@@ -42,15 +42,7 @@ public:
         launch.arguments = {"-c", dir.file("screenrc"), "-S", name_, "-t", "game", "/bin/sh", "-c", command};
         terminal_ = std::make_unique<e2e::PtyScreen>(launch);
     }
-    ~ScreenSession() {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("SCREENDIR", sockets_.c_str(), 1);
-            execl(SCREEN, SCREEN, "-S", name_.c_str(), "-X", "quit", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) waitpid(pid, nullptr, 0);
-    }
+    ~ScreenSession() { e2e::quit_screen_session(sockets_, name_); }
     e2e::PtyScreen& terminal() { return *terminal_; }
 
 private:
@@ -60,7 +52,7 @@ private:
 };
 
 TEST(ScreenTest, LauncherLeavesTitleAndStatusLineAsTheyWere) {
-    if (access(SCREEN, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
+    if (access(GNU_SCREEN, X_OK) != 0) GTEST_SKIP() << "GNU screen is not installed";
     TempDir dir;
     write_standard_data_file(dir.path());
     ScreenSession session(dir);
