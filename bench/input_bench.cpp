@@ -3,7 +3,8 @@
 //   - a held Down for 1 s, in a terminal without key releases (auto-repeat,
 //     30 presses a second, each its own write) and in one that reports them
 //     (kitty): levels moved, and the time from the last repeat or the
-//     release to the last movement;
+//     release to the last movement, and what holding it costs (CPU and
+//     wake-ups while it is down, no goal);
 //   - wake-ups while idle for 10 s (voluntary context switches), beside a
 //     blocking ncurses program (dialog) idle in the same run.
 //
@@ -11,6 +12,7 @@
 //
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "bench_report.h"
+#include "process_cpu.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
@@ -67,6 +69,8 @@ long long voluntary_switches(pid_t pid) {
 struct Hold {
     int moved = 0;
     double settle_ms = 0;  // from the last repeat or the release to the last movement
+    double cpu_share = 0;  // of one core, while the key is down
+    double wake_ups = 0;   // a second, while the key is down
 };
 
 // Pumps the screen until `until`, noting when the level last changed.
@@ -84,7 +88,8 @@ void watch(e2e::PtyScreen& s, Clock::time_point until, int& level, Clock::time_p
 Hold hold_down(e2e::PtyScreen& s, bool kitty) {
     int level = shown_level(s), start_level = level;
     auto last_move = Clock::now();
-    auto next = Clock::now();
+    auto next = Clock::now(), pressed = next;
+    long long cpu_before = bench::cpu_time_ns(s.pid()), switches_before = voluntary_switches(s.pid());
     for (int i = 0; i < REPEATS; ++i) {
         if (!kitty || i == 0) s.send(kitty ? "\x1b[1;1:1B" : std::string(e2e::keys::down));
         next += REPEAT_INTERVAL;
@@ -92,8 +97,12 @@ Hold hold_down(e2e::PtyScreen& s, bool kitty) {
     }
     if (kitty) s.send("\x1b[1;1:3B");
     auto let_go = kitty ? Clock::now() : next - REPEAT_INTERVAL;
+    double held_s = std::chrono::duration<double>(Clock::now() - pressed).count();
+    double cpu_share = (bench::cpu_time_ns(s.pid()) - cpu_before) / 1e9 / held_s;
+    double wake_ups = (voluntary_switches(s.pid()) - switches_before) / held_s;
     watch(s, Clock::now() + 1500ms, level, last_move);
-    return {level - start_level, std::chrono::duration<double, std::milli>(last_move - let_go).count()};
+    return {level - start_level, std::chrono::duration<double, std::milli>(last_move - let_go).count(), cpu_share,
+            wake_ups};
 }
 
 void measure_hold(const std::string& launcher, const std::string& directory, bool kitty) {
@@ -110,6 +119,8 @@ void measure_hold(const std::string& launcher, const std::string& directory, boo
            hold.moved >= 6 && hold.moved <= 8);
     report(std::string("Down held 1 s, ") + terminal + format(": last movement %.0f ms after the last key", hold.settle_ms),
            "at most 200 ms", hold.settle_ms <= 200);
+    std::printf("  Down held 1 s, %s: %.2f %% of one core, %.0f wake-ups a second while held\n", terminal,
+                hold.cpu_share * 100, hold.wake_ups);
 }
 
 void measure_idle(const std::string& launcher, const std::string& dialog, const std::string& directory) {
