@@ -26,7 +26,7 @@ done
 [ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb --field "$deb" Depends)
 # From the libraries the programs link, with the versions they need.
-for library in libc6 libchafa0 libspng0 libtinfo6 zlib1g; do
+for library in libc6 libchafa0 libsdl2-2.0-0 libspng0 libtinfo6 zlib1g; do
     [[ $depends == *"$library ("* ]] || fail "Depends lacks $library: $depends"
 done
 [ -n "$(dpkg-deb --field "$deb" Description | sed -n 2p)" ] || fail "no long description"
