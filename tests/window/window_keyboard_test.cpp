@@ -33,7 +33,12 @@ protected:
         pc::keyboard_buffer_clear();
         bytes_seen.clear();
     }
-    void TearDown() override { pc::set_interrupt_vector(pc::KEYBOARD_INTERRUPT, pc::bios_keyboard_handler); }
+    // The window tests fork their launchers from this process: what a test
+    // leaves in the buffer would be typed in them.
+    void TearDown() override {
+        pc::set_interrupt_vector(pc::KEYBOARD_INTERRUPT, pc::bios_keyboard_handler);
+        pc::keyboard_buffer_clear();
+    }
     window::WindowKeyboard keyboard;
 };
 

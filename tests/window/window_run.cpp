@@ -1,6 +1,7 @@
 #include "window_run.h"
 
 #include "core/launcher.h"
+#include "pc/pc.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -22,11 +23,17 @@
 namespace {
 
 // SDL and the libraries it loads keep memory they never give back; the
-// launcher's own leaks are looked for on the headless host.
+// launcher's own leaks are looked for on the headless host. A forked child
+// also ends before the leak check's own exit handler: in a child forked
+// after other tests had run, that check's tracer crashed and turned a clean
+// exit into status 1.
+void end_status(int status, void*) { std::_Exit(status); }
+
 void ignore_leaks_from_here() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();
 #endif
+    on_exit(end_status, nullptr);
 }
 
 std::mutex notes_lock;
@@ -66,6 +73,8 @@ std::vector<std::string> read_record(const std::string& path) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(121);
     // First, so that it runs last: after the host's end, which may wait for a key.
     std::atexit(write_record);
+    // The PC of a fresh process, whatever the tests before left in this one.
+    pc::keyboard_buffer_clear();
     std::string error;
     window::WindowHost* host = window::install_window_host(error);
     if (host == nullptr) {
