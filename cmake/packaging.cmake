@@ -48,8 +48,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The 8 by 8 font of text over the title picture; a DOS doom2.exe runs in DOSBox.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-setup-linux)
+# Console fonts: the 8 by 8 one of text over the title picture, and the
+# window's 8 by 16 one with all of code page 437. A DOS doom2.exe runs in DOSBox.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_games.cmake)

@@ -9,7 +9,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -91,4 +95,23 @@ TEST(HostChoice, TerminalFirstThenTheWindowUnlessAsked) {
     for (const Case& c : cases)
         EXPECT_EQ(window::choose_host(c.asked, c.terminal, c.display), c.chosen)
             << (c.asked ? c.asked : "-") << c.terminal << c.display;
+}
+
+TEST(ProgramOutput, AChildLeftWritingDoesNotHoldTheLauncher) {
+    // Taken on a thread of its own, so that a failure ends the test, not the
+    // run: the output and the thread are then left behind.
+    auto* output = new window::ProgramOutput;
+    ASSERT_TRUE(output->catch_output());
+    // The leftover loop ends on its own once nobody reads the pipe.
+    const char* argv[] = {"/bin/sh", "-c", "(while :; do echo tick; sleep 0.01; done) & echo out", nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> taken = result->get_future();
+    std::thread([result, output] { result->set_value(output->take_output()); }).detach();
+    ASSERT_EQ(taken.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "still taking output";
+    EXPECT_EQ(taken.get().rfind("out\n", 0), 0u);
+    delete output;
 }

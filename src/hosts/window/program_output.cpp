@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace window {
@@ -11,8 +12,11 @@ namespace window {
 namespace {
 
 // After the program ended, a child it left behind may hold the pipe open:
-// its output is taken only while it keeps coming.
+// its output is taken only while it keeps coming, and never for longer than
+// LINGER_LIMIT_MS, so that a child that goes on writing cannot hold the
+// launcher.
 constexpr int LINGER_MS = 50;
+constexpr auto LINGER_LIMIT = std::chrono::milliseconds(250);
 constexpr int TAB_WIDTH = 8;
 
 void restore(int saved, int fd) {
@@ -63,10 +67,15 @@ bool ProgramOutput::catch_output() {
 
 void ProgramOutput::drain() {
     char block[4096];
+    std::chrono::steady_clock::time_point give_up{};
     for (;;) {
         pollfd ready = {read_end_, POLLIN, 0};
         int got = poll(&ready, 1, LINGER_MS);
-        if (got == 0 && program_ended_) return;
+        if (program_ended_) {
+            auto now = std::chrono::steady_clock::now();
+            if (give_up == std::chrono::steady_clock::time_point{}) give_up = now + LINGER_LIMIT;
+            if (got == 0 || now >= give_up) return;
+        }
         if (got <= 0) continue;
         ssize_t bytes = read(read_end_, block, sizeof block);
         if (bytes <= 0) return;  // every writer is gone

@@ -61,6 +61,8 @@ bool WindowHost::connect(std::string& error) {
     // The launcher's own signal handling stays as it is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A menu left open must not keep the desktop from blanking or locking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -263,13 +265,15 @@ void WindowHost::toggle_full_screen() {
 }
 
 // The program brings its own window (a native port, or DOSBox); what it
-// writes comes back onto the text screen.
+// writes comes back onto the text screen, unless it has a terminal.
 void WindowHost::before_program(const std::string&, const std::vector<std::string>&) {
     open_window();
     present();
     SDL_HideWindow(window_);
     hidden_ = true;
-    catching_output_ = stdout_is_screen() && program_output_.catch_output();
+    // Started from a terminal, the program keeps it: it may ask there for a
+    // key, and the player sits at it.
+    catching_output_ = stdout_is_screen() && !isatty(STDOUT_FILENO) && program_output_.catch_output();
 }
 
 void WindowHost::after_program() {
