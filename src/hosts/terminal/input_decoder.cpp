@@ -539,7 +539,10 @@ std::string describe(const InputEvent& event) {
     case InputEvent::Kind::DeviceAttributes:
     case InputEvent::Kind::KittyKeyboardFlags: {
         std::string out = event.kind == InputEvent::Kind::DeviceAttributes ? "device attributes" : "kitty flags";
-        for (size_t i = 0; i < event.values.size(); ++i) out += (i == 0 ? " " : ";") + std::to_string(event.values[i]);
+        for (size_t i = 0; i < event.values.size(); ++i) {
+            out += i == 0 ? ' ' : ';';
+            out += std::to_string(event.values[i]);
+        }
         return out;
     }
     case InputEvent::Kind::KittyGraphicsAnswer:

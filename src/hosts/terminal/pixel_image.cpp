@@ -166,7 +166,8 @@ void append_sixel_image(std::string& out, const pc::Display& d, int width, int h
     out += "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
     for (int index : s.colours) {
         auto percent = [&](int component) { return std::to_string((d.dac[index][component] * 100 + 31) / 63); };
-        out += "#" + std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
+        out += '#';
+        out += std::to_string(index) + ";2;" + percent(0) + ";" + percent(1) + ";" + percent(2);
     }
     out += s.bands;
     out += "\x1b\\";

@@ -271,11 +271,13 @@ void ScreenRenderer::set_colours(const pc::Cell& cell) {
         need_background = background != DEFAULT_COLOUR;
     }
     if (need_foreground) {
-        parameters += (parameters.empty() ? "" : ";") + colour_parameter(foreground, false);
+        if (!parameters.empty()) parameters += ';';
+        parameters += colour_parameter(foreground, false);
         pen_foreground_ = foreground;
     }
     if (need_background) {
-        parameters += (parameters.empty() ? "" : ";") + colour_parameter(background, true);
+        if (!parameters.empty()) parameters += ';';
+        parameters += colour_parameter(background, true);
         pen_background_ = background;
     }
     pen_known_ = true;
