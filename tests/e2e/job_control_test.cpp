@@ -92,4 +92,29 @@ TEST(JobControl, StoppedAndContinuedAtEachWaitTheLauncherGivesTheTerminalBackAnd
     }
 }
 
+// SIGSTOP reaches no handler, so the terminal's modes stay on while the
+// launcher stands still: continued, it does not push the kitty keyboard
+// flags a second time, and at the end the terminal's stack is as before.
+TEST(JobControl, AStopNoHandlerSawLeavesTheKeyboardFlagsPushedOnce) {
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    e2e::Launch launch;
+    launch.arguments = {"-skip"};
+    launch.directory = dir.path();
+    launch.replies = e2e::Replies::kitty();
+    PtyScreen s(launch);
+    ASSERT_TRUE(s.wait_until(menu_ready, 10000ms)) << s.describe();
+    s.wait_quiet();
+    ASSERT_EQ(kill(s.pid(), SIGSTOP), 0);
+    s.pump(200ms);
+    ASSERT_EQ(kill(s.pid(), SIGCONT), 0);
+    s.wait_quiet();
+    EXPECT_EQ(s.modes().kitty_keyboard_flags.size(), 1u) << s.describe();
+    s.send(e2e::kitty_key(27) + e2e::kitty_key(27, e2e::KeyEvent::release));
+    ASSERT_TRUE(s.wait_until(at_quit_question)) << s.describe();
+    s.send(e2e::kitty_key('y') + e2e::kitty_key('y', e2e::KeyEvent::release));
+    ASSERT_TRUE(s.wait_exit()) << s.describe();
+    EXPECT_TRUE(s.modes().kitty_keyboard_flags.empty()) << s.describe();
+}
+
 }  // namespace

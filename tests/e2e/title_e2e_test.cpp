@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -124,6 +126,42 @@ TEST(TitleInALargerTerminal, PictureClearsTheWholeTerminal) {
     ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
     EXPECT_FALSE(screen.find_text("leftover").has_value()) << screen.describe();
     EXPECT_FALSE(screen.find_text("left over").has_value()) << screen.describe();
+}
+
+// User and system time of a process so far, in clock ticks (1/100 s).
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+// A sixel picture held back while its colours change, when a key ends the
+// title: the menu that follows sleeps, and does not poll for the picture's
+// moment again and again.
+TEST(TitleSixels, AKeyDuringTheFadeLeavesAnIdleMenu) {
+    TempDir dir;
+    e2e::Launch launch = title_launch(dir);
+    launch.replies.primary_attributes = "\x1b[?62;4;22c";
+    launch.cell_width_px = 20;
+    launch.cell_height_px = 40;
+    PtyScreen screen(launch);
+    ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.output().find("\x1bP") != std::string::npos; }))
+        << screen.describe();
+    screen.pump(300ms);
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_until(menu_ready, 8s)) << screen.describe();
+    ASSERT_TRUE(screen.wait_quiet(400ms));
+    long before = cpu_ticks(screen.pid());
+    screen.pump(1500ms);
+    // Asleep it takes next to nothing; polling without a timeout, all 150.
+    EXPECT_LT(cpu_ticks(screen.pid()) - before, 30) << "the idle menu spins";
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, TitleE2e,

@@ -38,9 +38,11 @@ constexpr int DRAIN_MS = 30000;
 // The display is state, not a stream: while a frame is still on its way,
 // later changes wait, and only the newest state goes once the link can take
 // more, so that the launcher's clock never waits for the link.
+// A frame's answer that is overdue is given up even while bytes wait, so
+// that its deadline is not polled for again and again.
 bool TerminalHost::link_ready() {
-    if (device::queued_output() > 0) return false;
     if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_) awaiting_ack_ = false;
+    if (device::queued_output() > 0) return false;
     return !awaiting_ack_;
 }
 

@@ -23,6 +23,7 @@ termios raw_settings;
 bool settings_saved = false;
 volatile sig_atomic_t raw_mode = 0;
 volatile sig_atomic_t continued = 0;  // the terminal was taken again after a stop
+volatile sig_atomic_t modes_given_back = 0;  // and before it, its modes were put back
 
 // Written by signal handlers: a fixed buffer, never reallocated.
 char restore_bytes[512];
@@ -106,7 +107,10 @@ struct sigaction stop_action;
 // the launcher just stops with it.
 void on_stop(int) {
     int saved_errno = errno;
-    if (raw_mode) restore_from_signal();
+    if (raw_mode) {
+        restore_from_signal();
+        modes_given_back = 1;
+    }
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -301,9 +305,11 @@ void install_signal_handlers() {
 
 int wake_fd() { return wake_pipe[0]; }
 
-bool take_continued() {
+bool take_continued(bool& modes_were_given_back) {
     bool taken = continued != 0;
     continued = 0;
+    modes_were_given_back = modes_given_back != 0;
+    if (taken) modes_given_back = 0;
     return taken;
 }
 

@@ -49,8 +49,9 @@ void set_restore_bytes(const std::string& bytes);
 // and stops; when continued, raw mode is back and wake_fd() wakes.
 void install_signal_handlers();
 // After a stop: whether the terminal was taken again since the last call,
-// so that the host puts its modes back and repaints everything.
-bool take_continued();
+// so that the host repaints everything; and whether its modes were put back
+// before (a SIGSTOP, or a SIGCONT without a stop, leaves them on).
+bool take_continued(bool& modes_were_given_back);
 
 // Readable after a SIGWINCH; take_resize empties it and tells whether one came.
 int wake_fd();

@@ -278,7 +278,8 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms < 0 ? -1 : timeout_ms);
     // A signal's handler may have changed what is to be shown.
     bool any = ready < 0 && errno == EINTR;
-    if (device::take_continued() && take_back_after_stop()) any = true;
+    bool modes_off = false;
+    if (device::take_continued(modes_off) && take_back_after_stop(modes_off)) any = true;
     if (ready > 0 && (fds[0].revents & POLLOUT)) {
         device::flush_output();
         if (link_ready()) any = true;  // the newest state may go now
@@ -302,7 +303,10 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     decoder_.expire(clock_ms(), events);
     take_read(events);
     if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready()) any = true;  // no answer: the next frame may go
-    if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) any = true;   // the picture has settled
+    if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) {  // the picture has settled: once
+        hold_until_ms_ = 0;
+        any = true;
+    }
     return any || !events.empty();
 }
 
@@ -488,8 +492,10 @@ void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
 // Continued after a stop: whatever the shell did to the screen meanwhile is
 // painted over, the modes go on again (raw mode is already back), and the
 // size is read again. Returns true: something to present.
-bool TerminalHost::take_back_after_stop() {
-    enter_modes();
+// Modes that are still on are not entered again: the kitty keyboard flags
+// are a stack, and a second push would outlive the launcher.
+bool TerminalHost::take_back_after_stop(bool modes_off) {
+    if (modes_off) enter_modes();
     update_size();
     renderer_.invalidate();
     graphics_shown_ = false;

@@ -42,7 +42,7 @@ private:
     std::string true_colour_query() const;
     void enter_modes();
     void leave_modes();
-    bool take_back_after_stop();
+    bool take_back_after_stop(bool modes_off);
     void update_restore_bytes();
     void update_size();
     void present();
