@@ -57,9 +57,10 @@ std::optional<std::string> find_dosbox(const std::string& name) {
         candidates.push_back(name);
     } else {
         std::istringstream path(environment("PATH"));
-        // An empty PATH entry would mean the game folder: never look there.
+        // An empty or relative PATH entry ("", ".", "bin") would mean the
+        // game folder or one in it: never look there.
         for (std::string folder; std::getline(path, folder, ':');)
-            if (!folder.empty()) candidates.push_back(folder + "/" + name);
+            if (!folder.empty() && folder[0] == '/') candidates.push_back(folder + "/" + name);
     }
     for (const std::string& candidate : candidates)
         if (executable_file(candidate) && !is_dos_program(candidate)) return candidate;

@@ -62,10 +62,12 @@ public:
         sigaction(SIGINT, &ignore, &saved_interrupt_);
         sigaction(SIGQUIT, &ignore, &saved_quit_);
         posix_spawnattr_init(&attributes_);
+        // A signal ignored when the launcher started (nohup, a background
+        // job) stays ignored in the program too.
         sigset_t defaults, unblocked;
         sigemptyset(&defaults);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGQUIT);
+        if (saved_interrupt_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+        if (saved_quit_.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
         sigemptyset(&unblocked);
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
         posix_spawnattr_setsigmask(&attributes_, &unblocked);

@@ -340,10 +340,15 @@ TEST_F(DosRunPath, WithoutDosboxOrADisplayTheStartFailsAndSaysWhy) {
         const char* name;
         std::map<std::string, std::string> environment;
         std::string message;
+        bool dosbox_in_folder = false;
     } cases[] = {
         {"no dosbox on the PATH",
          {{"PATH", empty_path.path()}},
          "doom2.exe is a DOS program for DOSBox: no dosbox found (Debian package dosbox)"},
+        // A relative PATH entry means the game folder, whose files are not ours to run.
+        {"only the game folder's dosbox, through a relative PATH entry",
+         {{"PATH", ".:" + empty_path.path()}},
+         "doom2.exe is a DOS program for DOSBox: no dosbox found (Debian package dosbox)", true},
         {"BRK2LNCH_DOSBOX names nothing",
          {{"BRK2LNCH_DOSBOX", "/no/dosbox"}},
          "doom2.exe is a DOS program for DOSBox: no program /no/dosbox (BRK2LNCH_DOSBOX)"},
@@ -356,9 +361,16 @@ TEST_F(DosRunPath, WithoutDosboxOrADisplayTheStartFailsAndSaysWhy) {
         Environment scoped;
         for (const auto& [name, value] : c.environment) scoped.set(name, value);
         write_file(folder + "/DEFAULT.CFG", doom_default_config());
+        std::string planted = folder + "/dosbox";
+        if (c.dosbox_in_folder) {
+            write_file(planted, "#!/bin/sh\ntouch \"$0.ran\"\n");
+            std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+        }
         headless::Script script;
         script.tap(RUN_AT, pc::PcKey::R);
         LauncherRun run = run_launcher({"-skip"}, script, folder);
+        EXPECT_FALSE(std::filesystem::exists(planted + ".ran"));
+        std::filesystem::remove(planted);
 
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(run.program_starts.empty());

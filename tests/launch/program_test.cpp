@@ -8,6 +8,8 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,33 @@ TEST_F(ProgramStart, NeverSearchesThePath) {
     EXPECT_FALSE(started);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
     EXPECT_TRUE(host.program_starts.empty());
+}
+
+// The program's Ctrl-C and Ctrl-\ take their default actions, unless the
+// launcher itself was started with them ignored (nohup, a background job):
+// then they stay ignored, as system(3) leaves them.
+TEST_F(ProgramStart, InterruptsIgnoredAtTheStartStayIgnoredInTheProgram) {
+    write_file(dir.file("doom2.exe"), "#!/bin/sh\ngrep SigIgn /proc/self/status > ran.txt\n");
+    chmod(dir.file("doom2.exe").c_str(), 0755);
+    auto ignored_by_program = [&](int signal_number) {
+        std::string line = read_file(dir.file("ran.txt"));
+        unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+        return (mask >> (signal_number - 1) & 1) != 0;
+    };
+    struct sigaction ignore{}, old_interrupt{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_TRUE(pc::run_program("doom2.exe", {"doom2.exe"}));
+    EXPECT_FALSE(ignored_by_program(SIGINT));
+    EXPECT_FALSE(ignored_by_program(SIGQUIT));
+    sigaction(SIGINT, &ignore, &old_interrupt);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    bool started = pc::run_program("doom2.exe", {"doom2.exe"});
+    sigaction(SIGINT, &old_interrupt, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(ignored_by_program(SIGINT));
+    EXPECT_TRUE(ignored_by_program(SIGQUIT));
 }
 
 }  // namespace
