@@ -184,6 +184,14 @@ TEST(InputDecoder, PastedTextIsNoTyping) {
     });
     // A paste waits for its end however long it takes.
     EXPECT_EQ(decode_reads({{0, "\x1b[200~r"}, {5000, "\x1b"}, {9000, "[201~d"}}, 20000), "press D");
+    // A paste whose end went to another program is over when the terminal
+    // comes back.
+    InputDecoder decoder;
+    std::vector<InputEvent> events;
+    decoder.feed("\x1b[200~half a paste", 0, events);
+    decoder.forget_unfinished();
+    decoder.feed("r", 100, events);
+    EXPECT_EQ(describe_all(events), "press R");
 }
 
 TEST(InputDecoder, WhereEscapeIsHeldBackEscapeAndAKeyAreTwoKeys) {

@@ -143,6 +143,30 @@ TEST(GraphicsPresenter, SymbolsShowTheFrameThroughTheColourTable) {
     }
 }
 
+// Runs of one colour and the black margins are erased (ECH) only where an
+// erase takes the background colour (terminfo bce); elsewhere, as in GNU
+// screen, they are spaces, or they would show the terminal's own background.
+TEST(GraphicsPresenter, BlanksAreErasedOnlyWhereAnEraseKeepsTheColour) {
+    auto d = halves_display();
+    for (bool erase : {true, false}) {
+        GraphicsCaps caps;
+        caps.colours = terminal::ColourMode::Palette256;
+        caps.erase_characters = erase;
+        std::string bytes = terminal::render_graphics(*d, 1, 1, 80, 25, caps);
+        bool has_erase = false;
+        for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+            size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+            if (end != std::string::npos && bytes[end] == 'X') has_erase = true;
+        }
+        EXPECT_EQ(has_erase, erase);
+        Screen screen(80, 25);
+        screen.feed("\x1b[47m\x1b[2J");
+        screen.feed(bytes);
+        EXPECT_EQ(screen.shown_rgb(10, 12), 0xFF0000u) << erase;
+        EXPECT_EQ(screen.shown_rgb(3, 12), 0x000000u) << erase;
+    }
+}
+
 TEST(GraphicsPresenter, TextOfTheGraphicsScreenIsShownAsTextAtItsPlace) {
     auto d = halves_display();
     const char* prompt = "Press A Key...";

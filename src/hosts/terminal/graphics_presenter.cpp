@@ -83,10 +83,11 @@ void move_to(std::string& out, int column, int row) {
     out += cup;
 }
 
-// `count` blank cells in the background colour: spaces, or an erase (ECH)
-// and, unless the row ends there, a move past it.
-void append_blanks(std::string& out, int count, bool more_after) {
-    if (count < 6) {
+// `count` blank cells in the background colour: spaces, or, where an erase
+// takes the background colour, an erase (ECH) and, unless the row ends
+// there, a move past it.
+void append_blanks(std::string& out, int count, bool more_after, bool erase) {
+    if (count < 6 || !erase) {
         out.append(static_cast<size_t>(count), ' ');
         return;
     }
@@ -99,23 +100,21 @@ void append_blanks(std::string& out, int count, bool more_after) {
     out += 'C';
 }
 
-// Black outside the picture: erase the cells (ECH) in a black background.
-void erase_cells(std::string& out, int column, int row, int count) {
+// Black outside the picture: the cells blanked in a black background.
+void erase_cells(std::string& out, int column, int row, int count, bool erase) {
     if (count <= 0) return;
     move_to(out, column, row);
-    char ech[16];
-    std::snprintf(ech, sizeof ech, "\x1b[%dX", count);
     out += "\x1b[0;40m";
-    out += ech;
+    append_blanks(out, count, false, erase);
 }
 
-void erase_margins(std::string& out, int left, int top, int columns, int rows, const PictureCells& p) {
+void erase_margins(std::string& out, int left, int top, int columns, int rows, const PictureCells& p, bool erase) {
     for (int row = 0; row < rows; ++row) {
         if (row < p.top || row >= p.top + p.rows) {
-            erase_cells(out, left, top + row, columns);
+            erase_cells(out, left, top + row, columns, erase);
         } else {
-            erase_cells(out, left, top + row, p.left);
-            erase_cells(out, left + p.left + p.columns, top + row, columns - p.left - p.columns);
+            erase_cells(out, left, top + row, p.left, erase);
+            erase_cells(out, left + p.left + p.columns, top + row, columns - p.left - p.columns, erase);
         }
     }
 }
@@ -314,7 +313,7 @@ void append_symbols(std::string& out, const pc::Display& d, int left, int top, c
             int end = x;
             while (end < p.columns && fg_key[row + end] == bg_key[row + end] && bg_key[row + end] == pen_bg) ++end;
             if (end > x) {
-                append_blanks(out, end - x, end < p.columns);
+                append_blanks(out, end - x, end < p.columns, caps.erase_characters);
                 x = end;
                 continue;
             }
@@ -438,7 +437,7 @@ std::string render_graphics(const pc::Display& display, int left, int top, int c
     bool pixel_image = caps.kitty_images || caps.sixel;
     PictureCells p = fit_picture(columns, rows, caps, pixel_image);
     std::string out;
-    erase_margins(out, left, top, columns, rows, p);
+    erase_margins(out, left, top, columns, rows, p, caps.erase_characters);
     if (caps.kitty_images) {
         append_kitty_image(out, display, left, top, p, !pc::graphics_font().loaded);
     } else if (caps.sixel) {
@@ -446,7 +445,8 @@ std::string render_graphics(const pc::Display& display, int left, int top, int c
         // in 80 by 24 cells of any usual font, so that the terminal never scrolls.
         bool cells_known = caps.cell_width_px > 0 && caps.cell_height_px > 0;
         if (!cells_known)  // the image may not cover its cells
-            for (int row = 0; row < p.rows; ++row) erase_cells(out, left + p.left, top + p.top + row, p.columns);
+            for (int row = 0; row < p.rows; ++row)
+                erase_cells(out, left + p.left, top + p.top + row, p.columns, caps.erase_characters);
         append_sixels(out, display, left, top, p, cells_known ? p.columns * caps.cell_width_px : 320,
                       cells_known ? p.rows * caps.cell_height_px : 240);
     } else {

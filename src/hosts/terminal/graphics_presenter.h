@@ -15,6 +15,7 @@ struct GraphicsCaps {
     bool kitty_images = false; // answered the kitty graphics query
     ColourMode colours = ColourMode::Ansi16;
     bool utf8 = true;
+    bool erase_characters = false;  // ECH fills with the background (terminfo bce)
     // The size of one cell in pixels, when the terminal tells it (0: not
     // known; a cell is then taken as twice as tall as wide).
     int cell_width_px = 0;

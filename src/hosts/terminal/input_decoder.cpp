@@ -333,10 +333,7 @@ InputDecoder::Step InputDecoder::parse_one(std::string_view bytes, size_t& used,
     if (length == 0) return Step::Done;
     char32_t character = byte & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
-        if (i >= bytes.size()) {
-            used = 0;
-            return Step::NeedMore;
-        }
+        if (i >= bytes.size()) return Step::NeedMore;
         uint8_t next = static_cast<uint8_t>(bytes[i]);
         if ((next & 0xC0) != 0x80) return Step::Done;
         character = (character << 6) | (next & 0x3F);

@@ -59,6 +59,12 @@ public:
     // sequence is dropped whole.
     void expire(uint64_t now_ms, std::vector<InputEvent>& events);
 
+    // Whatever was half read is forgotten: the terminal was another
+    // program's meanwhile, and the rest of it went there (a paste's end, say).
+    void forget_unfinished() {
+        pending_.clear();
+        skipping_ = Skip::None;
+    }
     // The next CSI row ; column R is the answer to CSI 6n, not a modified F3.
     void expect_cursor_report() { expect_cursor_report_ = true; }
     // Whether ESC and a key in one read mean Alt and the key (the default),

@@ -83,6 +83,7 @@ TerminalHost::TerminalHost() {
     options_.repeat_character = traits_.repeat_character;
     caps_.colours = traits_.colours;
     caps_.utf8 = traits_.utf8;
+    caps_.erase_characters = traits_.erase_characters;
     decoder_.set_escape_prefix_is_alt(!inside_gnu_screen());
     // Without a terminal the menu cannot run at all; saying so at the first
     // idle is clearer than "Mouse not detected".
@@ -532,6 +533,7 @@ void TerminalHost::after_program() {
     device::size(columns, rows);
     if (columns != columns_ || rows != rows_) update_size();
     have_cursor_report_ = false;
+    decoder_.forget_unfinished();
     decoder_.expect_cursor_report();
     send("\x1b[6n");
     uint64_t deadline = clock_ms() + CURSOR_REPORT_MS;
