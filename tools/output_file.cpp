@@ -47,7 +47,10 @@ std::string write_target(const std::string& path, std::string& problem) {
         }
         std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
         ssize_t length = readlink(target.c_str(), link.data(), link.size() - 1);
-        if (length < 0) break;
+        if (length <= 0) {  // the link changed meanwhile
+            problem = "cannot write " + path + ": " + std::strerror(length < 0 ? errno : ENOENT);
+            return "";
+        }
         std::string next(link.data(), static_cast<size_t>(length));
         size_t slash = target.rfind('/');
         target = next.front() == '/' || slash == std::string::npos ? next : target.substr(0, slash + 1) + next;
