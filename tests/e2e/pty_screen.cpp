@@ -64,7 +64,8 @@ PtyScreen::PtyScreen(const Launch& launch)
       columns_(launch.columns),
       rows_(launch.rows),
       link_rate_(launch.link_bytes_per_second),
-      link_reckoned_(Clock::now()) {
+      link_reckoned_(Clock::now()),
+      answer_delay_(launch.answer_delay_ms) {
     std::vector<std::string> strings = environment_strings(launch);
     // Paths count from here, not from the directory the program runs in.
     std::vector<std::string> arguments = {std::filesystem::absolute(launch.program).string()};
@@ -162,10 +163,26 @@ void PtyScreen::take(const char* bytes, size_t count) {
     utf8_carry_ = data.substr(data.size() - tail);
     data.resize(data.size() - tail);
     std::string answers = emulator_->feed(data.data(), data.size());
-    if (!answers.empty()) send(answers);
+    if (answers.empty()) return;
+    if (answer_delay_.count() == 0) return send(answers);
+    answers_due_.emplace_back(Clock::now() + answer_delay_, answers);
+}
+
+void PtyScreen::send_due_answers() {
+    auto now = Clock::now();
+    while (!answers_due_.empty() && answers_due_.front().first <= now) {
+        std::string answers = std::move(answers_due_.front().second);
+        answers_due_.erase(answers_due_.begin());
+        send(answers);
+    }
 }
 
 bool PtyScreen::read_available(Milliseconds timeout) {
+    send_due_answers();
+    if (!answers_due_.empty()) {  // wake for the next answer's moment
+        auto next = std::chrono::ceil<Milliseconds>(answers_due_.front().first - Clock::now());
+        timeout = std::max(Milliseconds(0), std::min(timeout, next));
+    }
     if (hung_up_) {
         reap(false);
         // Nothing more can arrive; wait as asked, in short steps.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -65,6 +66,9 @@ struct Launch {
     // The link's speed towards the terminal in bytes a second, as a slow
     // line would carry it; 0: as fast as the program writes.
     int link_bytes_per_second = 0;
+    // How much later the terminal's answers reach the program, as from a
+    // terminal far away (ssh); 0: at once.
+    int answer_delay_ms = 0;
     std::string term = "xterm-256color";
     // Laid over the base environment: TERM, LANG=C.UTF-8, PATH, HOME (the
     // working directory). An empty value removes the variable.
@@ -194,6 +198,10 @@ private:
     double link_rate_ = 0;
     double link_allowance_ = 0;
     std::chrono::steady_clock::time_point link_reckoned_;
+    // Answers on their way back, each with the moment it arrives.
+    std::chrono::milliseconds answer_delay_{0};
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
+    void send_due_answers();
     std::optional<ExitStatus> exit_status_;
     std::string output_;
     std::string utf8_carry_;  // a character's first bytes, until the rest comes

@@ -1,6 +1,7 @@
 // The launcher on a slow link: what the screen shows in the end is the
 // launcher's newest state, however many changes the link could not carry
-// in between, and no query's answer leaks out after the launcher ends.
+// in between, and no query's answer leaks out after the launcher ends. On a
+// far link (late answers) the frames keep coming as the answers do.
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
@@ -51,6 +52,29 @@ TEST(SlowLink, KeysFasterThanTheLinkEndOnTheNewestStateInFewerFrames) {
     s.pump(300ms);
     EXPECT_EQ(s.row_text(1), "QKM Brakmoor Launcher") << s.describe();
     EXPECT_EQ(s.row_text(3), "") << "an answer reached the shell\n" << s.describe();
+}
+
+// A terminal far away (its answers 150 ms late, past the probe's window) is
+// not a slow one: the fade still goes out step after step, as fast as the
+// answers come back, rather than only once its colours have settled.
+TEST(FarTerminal, TheFadeGoesOutStepByStep) {
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    e2e::Launch launch;
+    launch.directory = dir.path();
+    launch.replies = e2e::Replies::xterm();
+    launch.answer_delay_ms = 150;
+    PtyScreen s(launch);
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.output().find("\x1b[48;5;") != std::string::npos; }, 10s))
+        << s.describe();
+    size_t first = s.output().find("\x1b[48;5;");
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("Press A Key...").has_value(); }, 10s))
+        << s.describe();
+    // Each frame goes out with a device attributes query after it.
+    int frames = 0;
+    for (size_t at = s.output().find("\x1b[c", first); at != std::string::npos; at = s.output().find("\x1b[c", at + 1))
+        ++frames;
+    EXPECT_GE(frames, 8) << "frames during the 2 s fade";
 }
 
 }  // namespace
