@@ -60,7 +60,9 @@ void TerminalHost::send_frame(const std::string& bytes) {
 // Everything out, and the last frame's answer read, so that it reaches
 // neither a program nor the shell; then the terminal's own settings.
 void TerminalHost::hand_over_terminal() {
-    device::drain_output(DRAIN_MS);
+    // When the link did not take it all, the frame's answer may never come.
+    if (!device::drain_output(DRAIN_MS)) awaiting_ack_ = false;
+    device::set_restore_bytes("");
     while (awaiting_ack_) {
         uint64_t now = clock_ms();
         if (now >= ack_deadline_ms_) break;

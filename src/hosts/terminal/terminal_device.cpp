@@ -247,15 +247,20 @@ void queue_output(std::string_view bytes) {
 
 size_t queued_output() { return output_queue.size() - output_sent; }
 
-void drain_output(int timeout_ms) {
+bool drain_output(int timeout_ms) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (queued_output() > 0 && !gone && std::chrono::steady_clock::now() < give_up) {
         pollfd out{tty, POLLOUT, 0};
         poll(&out, 1, 100);
         flush_output();
     }
+    bool drained = queued_output() == 0;
     output_queue.clear();
     output_sent = 0;
+    // What was dropped may end in the middle of a sequence and holds the
+    // modes' end: the restore bytes cancel the one and end the others.
+    if (!drained && !gone) restore_from_signal();
+    return drained;
 }
 
 int read_some(char* buffer, int capacity) {

@@ -33,8 +33,9 @@ void queue_output(std::string_view bytes);
 void flush_output();
 size_t queued_output();
 // The queue written out, waiting while the terminal is slow, for at most
-// timeout_ms; what is left after that is dropped.
-void drain_output(int timeout_ms);
+// timeout_ms; what is left after that is dropped, and the restore bytes go
+// in its place. Returns whether all of it went.
+bool drain_output(int timeout_ms);
 // Reads what is there, at most `capacity` bytes; 0 when nothing is there,
 // -1 when the terminal is gone.
 int read_some(char* buffer, int capacity);

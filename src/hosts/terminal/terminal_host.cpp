@@ -181,7 +181,8 @@ void TerminalHost::leave_modes() {
     if (mouse_reporting_) modes += MOUSE_OFF;
     if (kitty_keyboard_) modes += POP_KITTY_FLAGS;
     send(modes);
-    device::set_restore_bytes("");
+    // The restore bytes stay until the queue is out (hand_over_terminal):
+    // should the link not take it in time, they go in its place.
 }
 
 // For a signal: cancel any sequence cut short (CAN), put the modes back and
