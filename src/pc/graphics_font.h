@@ -12,7 +12,6 @@ namespace pc {
 
 template <int Height>
 struct PcFont {
-    static constexpr int HEIGHT = Height;
     bool loaded = false;
     // Row bytes of each code page 437 character, top row first, bit 7 the
     // leftmost pixel; all zero where the font has no such glyph.
