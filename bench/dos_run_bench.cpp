@@ -41,11 +41,11 @@ bool menu_ready(const e2e::PtyScreen& s) { return s.has_text(4, 17, "Warp to lev
 
 // What one Run took, in milliseconds.
 struct RunTimes {
-    double to_lookup = 0;   // R to the first DOSBox start (-printconf)
-    double lookup = 0;      // to the DOSBox that runs the game
+    double to_lookup = 0;     // R to the first DOSBox start (-printconf)
+    double lookup = 0;        // to the DOSBox that runs the game
     double dosbox_start = 0;  // to the stand-in's first instruction's file
-    double to_prompt = 0;   // the stand-in's last write to the prompt
-    double to_menu = 0;     // the key after the prompt to the menu
+    double to_prompt = 0;     // the stand-in's last write to the prompt
+    double to_menu = 0;       // the key after the prompt to the menu
     double run_to_start() const { return to_lookup + lookup + dosbox_start; }
 };
 
@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
     launch.arguments = {"-skip"};
     launch.directory = folder.path();
     launch.replies = e2e::Replies::xterm();
-    launch.environment = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", home.path()},
+    launch.environment = {{"SDL_VIDEODRIVER", "dummy"},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"HOME", home.path()},
                           {"BRK2LNCH_DOSBOX", wrapper}};
     std::printf("  (the DOS stand-in under DOSBox on SDL's dummy drivers; medians of %d Runs)\n", RUNS);
     e2e::PtyScreen s(launch);
@@ -167,8 +169,8 @@ int main(int argc, char** argv) {
            "banner and pause + 1 s", 2340 + 1000);
     report("  R to DOSBox's first start (banner, pause)", median(runs, [](const RunTimes& r) { return r.to_lookup; }),
            "none: the launcher's own 2340", 0);
-    report("  looking up the player's DOSBox configuration",
-           median(runs, [](const RunTimes& r) { return r.lookup; }), "under 100 ms", 100);
+    report("  looking up the player's DOSBox configuration", median(runs, [](const RunTimes& r) { return r.lookup; }),
+           "under 100 ms", 100);
     report("  DOSBox's start to the stand-in's", median(runs, [](const RunTimes& r) { return r.dosbox_start; }),
            "under 1 s", 1000);
     report("stand-in's end to \"Press any key continue...\"",

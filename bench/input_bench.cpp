@@ -12,8 +12,8 @@
 //
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "bench_report.h"
-#include "process_cpu.h"
 #include "e2e/pty_screen.h"
+#include "process_cpu.h"
 #include "support/fixtures.h"
 
 #include <dirent.h>
@@ -117,7 +117,8 @@ void measure_hold(const std::string& launcher, const std::string& directory, boo
     const char* terminal = kitty ? "kitty (releases)" : "legacy (auto-repeat)";
     report(std::string("Down held 1 s, ") + terminal + format(": %.0f levels", hold.moved), "6 to 8 (150 ms steps)",
            hold.moved >= 6 && hold.moved <= 8);
-    report(std::string("Down held 1 s, ") + terminal + format(": last movement %.0f ms after the last key", hold.settle_ms),
+    report(std::string("Down held 1 s, ") + terminal +
+               format(": last movement %.0f ms after the last key", hold.settle_ms),
            "at most 200 ms", hold.settle_ms <= 200);
     std::printf("  Down held 1 s, %s: %.2f %% of one core, %.0f wake-ups a second while held\n", terminal,
                 hold.cpu_share * 100, hold.wake_ups);

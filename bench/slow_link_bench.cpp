@@ -111,7 +111,9 @@ double curtain_ms(const std::string& launcher, const std::string& directory, int
     e2e::Launch launch = launch_at(launcher, directory, rate);
     launch.arguments = {"-skip"};
     e2e::PtyScreen screen(launch);
-    auto menu = [](const e2e::PtyScreen& s) { return s.has_text(45, 13, "∞") && s.row_text(17).find("Warp") != std::string::npos; };
+    auto menu = [](const e2e::PtyScreen& s) {
+        return s.has_text(45, 13, "∞") && s.row_text(17).find("Warp") != std::string::npos;
+    };
     if (!screen.wait_until(menu, 60s) || !screen.wait_quiet(1000ms, 60s)) {
         fail("the menu did not settle", screen);
         return -1;

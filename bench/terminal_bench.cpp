@@ -103,7 +103,8 @@ void measure_key_latency(e2e::PtyScreen& s) {
         s.send(i % 2 == 0 ? e2e::keys::page_down : e2e::keys::page_up);
         bool updated = s.wait_until(
             [&](const e2e::PtyScreen& p) {
-                return p.has_text(4, 17, status_prefix(level)) && p.has_text(4, 4, "Level " + std::to_string(level) + " ");
+                return p.has_text(4, 17, status_prefix(level)) &&
+                       p.has_text(4, 4, "Level " + std::to_string(level) + " ");
             },
             2000ms);
         if (!updated) return fail("key " + std::to_string(i) + " did not update the screen", s);
@@ -163,8 +164,8 @@ void measure_startup_delay(const std::string& launcher, const std::string& direc
         return;
     }
     double delay = silent - answering;
-    report(format("start-up delay by a terminal that never answers: %.1f ms", delay) +
-               format(" (%.0f", silent) + format(" against %.0f)", answering),
+    report(format("start-up delay by a terminal that never answers: %.1f ms", delay) + format(" (%.0f", silent) +
+               format(" against %.0f)", answering),
            "no more than 100 ms", delay <= 100.0);
 }
 
@@ -195,8 +196,8 @@ int main(int argc, char** argv) {
 
     long yardstick = ncurses_bytes(ncurses_menu, dir.path(), cells);
     if (yardstick >= 0) {
-        report("first complete menu, 256 colours: " + std::to_string(menu_bytes) + " bytes; ncurses: " +
-                   std::to_string(yardstick),
+        report("first complete menu, 256 colours: " + std::to_string(menu_bytes) +
+                   " bytes; ncurses: " + std::to_string(yardstick),
                "no more bytes than ncurses", menu_bytes <= yardstick);
     }
     measure_startup_delay(launcher, dir.path());

@@ -16,8 +16,8 @@ struct Setting {
 
 constexpr Setting SETTINGS[] = {
     {"mouse_sensitivity", "5"},
-    {"sfx_volume", "8"},       // line 2
-    {"music_volume", "8"},     // line 3
+    {"sfx_volume", "8"},    // line 2
+    {"music_volume", "8"},  // line 3
     {"show_messages", "1"},
     // Keys as keyboard scan codes: arrows, comma and full stop to strafe,
     // Ctrl to fire, space to use, Alt to strafe, right Shift to run.
@@ -31,11 +31,11 @@ constexpr Setting SETTINGS[] = {
     {"key_use", "57"},
     {"key_strafe", "56"},
     {"key_speed", "54"},
-    {"use_mouse", "1"},        // line 15
+    {"use_mouse", "1"},  // line 15
     {"mouseb_fire", "0"},
     {"mouseb_strafe", "1"},
     {"mouseb_forward", "2"},
-    {"use_joystick", "0"},     // line 19
+    {"use_joystick", "0"},  // line 19
     {"joyb_fire", "0"},
     {"joyb_strafe", "1"},
     {"joyb_use", "3"},
@@ -45,10 +45,10 @@ constexpr Setting SETTINGS[] = {
     {"snd_channels", "8"},
     {"snd_musicdevice", "3"},
     {"snd_sfxdevice", "3"},
-    {"snd_sbport", "544"},     // 0x220
+    {"snd_sbport", "544"},  // 0x220
     {"snd_sbirq", "5"},
     {"snd_sbdma", "1"},
-    {"snd_mport", "816"},      // 0x330
+    {"snd_mport", "816"},  // 0x330
     {"usegamma", "0"},
     {"chatmacro0", "\"Over the moor!\""},
     {"chatmacro1", "\"Hold the keep.\""},

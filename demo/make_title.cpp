@@ -20,14 +20,16 @@ constexpr int STAR = 96, STAR_COUNT = 16;      // faint to bright
 constexpr int HALO = 112, HALO_COUNT = 16;     // sky at the moon to moonlight
 constexpr int FAR_HILL = 128, FAR_COUNT = 32;  // moonlit rim to shadow
 constexpr int NEAR_MOOR = 160, NEAR_COUNT = 32;
-constexpr int TITLE = 192, TITLE_COUNT = 48;   // top of the letters to their foot
+constexpr int TITLE = 192, TITLE_COUNT = 48;  // top of the letters to their foot
 constexpr int OUTLINE = 240, SHADOW = 241, WINDOW = 242;
 
 struct Colour {
     double r, g, b;
 };
 
-Colour mix(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Colour mix(Colour a, Colour b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 // A ramp through several stops, t from 0 to 1.
 Colour ramp(std::initializer_list<Colour> stops, double t) {
@@ -77,7 +79,9 @@ double noise(int x, int y) {
     return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
 }
 
-double far_ridge(int x) { return 47 + 3.5 * std::sin(x * 0.031 + 1.2) + 2.5 * std::sin(x * 0.077 + 0.3) + noise(x, 1) * 0.8; }
+double far_ridge(int x) {
+    return 47 + 3.5 * std::sin(x * 0.031 + 1.2) + 2.5 * std::sin(x * 0.077 + 0.3) + noise(x, 1) * 0.8;
+}
 double near_ridge(int x) { return 58 + 2.5 * std::sin(x * 0.019 + 2.0) + 1.8 * std::sin(x * 0.11) + noise(x, 2) * 1.6; }
 
 void put(IndexedPicture& p, int x, int y, int index) {
@@ -91,7 +95,8 @@ void draw_sky(IndexedPicture& p) {
             put(p, x, y, dithered(SKY, SKY_COUNT, std::pow(y / 60.0, 1.3), x, y));
             double d = std::hypot(x - MOON_X, y - MOON_Y);
             if (d < MOON_R) {
-                double shade = 0.75 + 0.25 * ((MOON_X - x) + (MOON_Y - y)) / MOON_R - (noise(x / 2, y / 2) < 0.2 ? 0.2 : 0);
+                double shade =
+                    0.75 + 0.25 * ((MOON_X - x) + (MOON_Y - y)) / MOON_R - (noise(x / 2, y / 2) < 0.2 ? 0.2 : 0);
                 put(p, x, y, dithered(STAR, STAR_COUNT, shade, x, y));
             } else if (d < MOON_R + 12) {
                 // The halo's first step is the sky's own colour there: leave the sky.
@@ -136,13 +141,62 @@ void draw_keep(IndexedPicture& p) {
 // The letters of the title, 5 by 7, drawn square.
 const char* glyph(char c) {
     switch (c) {
-    case 'B': return "####." "#...#" "#...#" "####." "#...#" "#...#" "#####";
-    case 'R': return "####." "#...#" "#...#" "####." "#..#." "#...#" "#...#";
-    case 'A': return ".###." "#...#" "#...#" "#####" "#...#" "#...#" "#...#";
-    case 'K': return "#...#" "#..#." "#.#.." "###.." "#..#." "#...#" "#...#";
-    case 'M': return "#...#" "##.##" "#.#.#" "#.#.#" "#...#" "#...#" "#...#";
-    case 'O': return "#####" "#...#" "#...#" "#...#" "#...#" "#...#" "#####";
-    case '2': return "####." "....#" "....#" ".###." "#...." "#...." "#####";
+    case 'B':
+        return "####."
+               "#...#"
+               "#...#"
+               "####."
+               "#...#"
+               "#...#"
+               "#####";
+    case 'R':
+        return "####."
+               "#...#"
+               "#...#"
+               "####."
+               "#..#."
+               "#...#"
+               "#...#";
+    case 'A':
+        return ".###."
+               "#...#"
+               "#...#"
+               "#####"
+               "#...#"
+               "#...#"
+               "#...#";
+    case 'K':
+        return "#...#"
+               "#..#."
+               "#.#.."
+               "###.."
+               "#..#."
+               "#...#"
+               "#...#";
+    case 'M':
+        return "#...#"
+               "##.##"
+               "#.#.#"
+               "#.#.#"
+               "#...#"
+               "#...#"
+               "#...#";
+    case 'O':
+        return "#####"
+               "#...#"
+               "#...#"
+               "#...#"
+               "#...#"
+               "#...#"
+               "#####";
+    case '2':
+        return "####."
+               "....#"
+               "....#"
+               ".###."
+               "#...."
+               "#...."
+               "#####";
     default: return nullptr;
     }
 }
@@ -174,8 +228,10 @@ void draw_title(IndexedPicture& p, const std::string& text) {
             bool near = false;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) near = near || on(x + dx, y + dy);
-            if (near) put(p, x, y, OUTLINE);
-            else if (on(x - 2, y - 2) || on(x - 3, y - 3)) put(p, x, y, SHADOW);
+            if (near)
+                put(p, x, y, OUTLINE);
+            else if (on(x - 2, y - 2) || on(x - 3, y - 3))
+                put(p, x, y, SHADOW);
         }
 }
 

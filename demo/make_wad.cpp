@@ -26,20 +26,17 @@ struct Thing {
     int16_t x, y, angle, type;
 };
 constexpr Thing THINGS[] = {
-    {160, 384, 0, 1},     // player 1 start, facing east
-    {64, 64, 0, 45},      // tall green torches in the corners
-    {64, 704, 0, 45},
-    {960, 704, 0, 45},
-    {960, 64, 0, 45},
-    {640, 256, 0, 43},    // burnt trees
+    {160, 384, 0, 1},                                                           // player 1 start, facing east
+    {64, 64, 0, 45},                                                            // tall green torches in the corners
+    {64, 704, 0, 45},  {960, 704, 0, 45}, {960, 64, 0, 45}, {640, 256, 0, 43},  // burnt trees
     {768, 544, 0, 43},
 };
 constexpr int16_t ALL_SKILLS = 7;
 
 constexpr int16_t NO_SIDE = -1;
 constexpr int16_t BLOCKING = 1;
-constexpr int BLOCK = 128;       // blockmap cell size in map units
-constexpr int16_t MARGIN = 8;    // the blockmap starts a little outside the room
+constexpr int BLOCK = 128;     // blockmap cell size in map units
+constexpr int16_t MARGIN = 8;  // the blockmap starts a little outside the room
 
 class Lump {
 public:
@@ -48,7 +45,9 @@ public:
         bytes_ += static_cast<char>(value >> 8 & 0xFF);
         return *this;
     }
-    Lump& i32(int64_t value) { return i16(static_cast<int>(value & 0xFFFF)).i16(static_cast<int>(value >> 16 & 0xFFFF)); }
+    Lump& i32(int64_t value) {
+        return i16(static_cast<int>(value & 0xFFFF)).i16(static_cast<int>(value >> 16 & 0xFFFF));
+    }
     // A lump or texture name: 8 bytes, padded with zeros.
     Lump& name(const std::string& text) {
         bytes_ += text.substr(0, 8) + std::string(8 - std::min<size_t>(8, text.size()), '\0');
@@ -145,7 +144,9 @@ std::string wad(const std::vector<Entry>& lumps) {
     std::string body;
     Lump directory;
     for (const Entry& lump : lumps) {
-        directory.i32(12 + static_cast<int64_t>(body.size())).i32(static_cast<int64_t>(lump.bytes.size())).name(lump.name);
+        directory.i32(12 + static_cast<int64_t>(body.size()))
+            .i32(static_cast<int64_t>(lump.bytes.size()))
+            .name(lump.name);
         body += lump.bytes;
     }
     Lump header;

@@ -60,8 +60,7 @@ void wait_for_key() {
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {}
     if (terminal) {
         usleep(50000);
         tcflush(STDIN_FILENO, TCIFLUSH);

@@ -11,10 +11,10 @@
 // control_device; little-endian), then the file's bytes.
 #include "fuzz_target.h"
 
-#include "state/state.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/pc.h"
+#include "state/state.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,8 +135,7 @@ size_t check_old_line(const std::string& before, const std::string& after, const
 // What follows the old end of the file, from `seam` on (past a text that ran
 // over the end): the old last line's line end, then lines that are empty or
 // the text of their line, each with line 1's line end, up to line 19.
-void check_added_lines(const std::string& before, const std::string& after, const ConfigLine (&lines)[4],
-                       size_t seam) {
+void check_added_lines(const std::string& before, const std::string& after, const ConfigLine (&lines)[4], size_t seam) {
     std::string style = line_end_style(before);
     size_t at = seam;
     if (!before.empty() && before.back() != '\n') {

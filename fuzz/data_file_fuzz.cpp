@@ -3,9 +3,9 @@
 // file leaves a picture of the size its field gives.
 #include "fuzz_target.h"
 
-#include "state/state.h"
 #include "data/launcher_data.h"
 #include "data_file.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <string>

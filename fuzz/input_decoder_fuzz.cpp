@@ -11,9 +11,9 @@
 #include "hosts/terminal/input_decoder.h"
 
 #include <algorithm>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -3,9 +3,9 @@
 // into a data file the launcher reads each back as a line of its own.
 #include "fuzz_target.h"
 
-#include "state/state.h"
 #include "data/launcher_data.h"
 #include "data_file.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <string>

@@ -68,9 +68,12 @@ CommandLine read_command_line(int argc, char** argv, int first) {
         if (argument == "--help" || argument == "-h") {
             line.help = true;
         } else if (argument == "-o") {
-            if (i + 1 >= argc) line.error = "-o needs a name after it";
-            else if (line.has_output) line.error = "-o given twice";
-            else line.output = argv[++i], line.has_output = true;
+            if (i + 1 >= argc)
+                line.error = "-o needs a name after it";
+            else if (line.has_output)
+                line.error = "-o given twice";
+            else
+                line.output = argv[++i], line.has_output = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             line.error = "unknown option " + argument;
         } else {

@@ -4,8 +4,8 @@
 #include "indexed_png.h"
 #include "output_file.h"
 
-#include "state/state.h"
 #include "data/launcher_data.h"
+#include "state/state.h"
 
 #include <sys/stat.h>
 
@@ -126,8 +126,8 @@ int check_command(const std::string& data_path) {
         std::string note = slot_note(slot);
         if (!note.empty()) std::printf("    note: level %d %s\n", slot + 1, note.c_str());
     }
-    std::printf("title picture: %d by %d pixels from a picture block of %u bytes, 256 palette colours\n",
-                PICTURE_WIDTH, PICTURE_HEIGHT, static_cast<unsigned>(title_picture_size));
+    std::printf("title picture: %d by %d pixels from a picture block of %u bytes, 256 palette colours\n", PICTURE_WIDTH,
+                PICTURE_HEIGHT, static_cast<unsigned>(title_picture_size));
     release_picture();
     return EXIT_DONE;
 }

@@ -1,7 +1,7 @@
 #include "data_file.h"
 
-#include "state/state.h"
 #include "pc/code_page_437.h"
+#include "state/state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,9 @@
 namespace {
 
 constexpr char MAGIC[] = "BrkWAD:";
-constexpr int HEADER_SIZE = 9;           // magic and section offset
-constexpr int PALETTE_SECTION = 778;     // 10 unused bytes and the palette
-constexpr int PICTURE_FIELDS = 10;       // 8 unused bytes and the picture size
+constexpr int HEADER_SIZE = 9;        // magic and section offset
+constexpr int PALETTE_SECTION = 778;  // 10 unused bytes and the palette
+constexpr int PICTURE_FIELDS = 10;    // 8 unused bytes and the picture size
 
 std::string format(const char* pattern, auto... values) {
     char text[256];
@@ -46,7 +46,11 @@ bool console_control(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10
 // One UTF-8 character at text[at]; false for a malformed sequence.
 bool next_utf8(const std::string& text, size_t& at, char32_t& codepoint) {
     uint8_t lead = static_cast<uint8_t>(text[at]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0 || at + extra >= text.size()) return false;
     codepoint = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
@@ -100,8 +104,7 @@ std::vector<std::string> parse_names(const std::string& text, const std::string&
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string name;
         std::string problem = convert_name(line, name);
-        if (!problem.empty())
-            problems.push_back(source + " line " + std::to_string(names.size() + 1) + problem);
+        if (!problem.empty()) problems.push_back(source + " line " + std::to_string(names.size() + 1) + problem);
         names.push_back(name);
         at = end + 1;
     }
@@ -163,8 +166,10 @@ std::string slot_name(int slot) {
 
 std::string slot_note(int slot) {
     std::string line = slot_line(slot);
-    if (!line.empty() && line.back() != '\n') return "has no line end: a longer line was cut here and goes on in the next slot";
-    if (line.size() == LEVEL_SLOT_SIZE) return "fills its slot with no room for its zero; the menu shows it up to its line end";
+    if (!line.empty() && line.back() != '\n')
+        return "has no line end: a longer line was cut here and goes on in the next slot";
+    if (line.size() == LEVEL_SLOT_SIZE)
+        return "fills its slot with no room for its zero; the menu shows it up to its line end";
     return "";
 }
 

@@ -17,7 +17,7 @@ constexpr int PICTURE_HEIGHT = 70;
 struct LauncherData {
     std::vector<std::string> names;  // code page 437, without line ends
     std::array<std::array<uint8_t, 3>, 256> palette{};
-    std::vector<uint8_t> pixels;     // PICTURE_WIDTH * PICTURE_HEIGHT
+    std::vector<uint8_t> pixels;  // PICTURE_WIDTH * PICTURE_HEIGHT
 };
 
 // UTF-8 text of names, one a line, into code page 437 names. `source` names

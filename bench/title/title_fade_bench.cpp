@@ -13,10 +13,10 @@
 // holds TEXT ("symbols", "sixels", "kitty"), for profiling one of them.
 // Without a data file the test fixture's is used. Exit status 1 when a goal
 // is missed or a measurement failed.
-#include "data/title_picture.h"
-#include "e2e/pty_screen.h"
 #include "../data_file.h"
 #include "../process_cpu.h"
+#include "data/title_picture.h"
+#include "e2e/pty_screen.h"
 #include "support/fixtures.h"
 
 #include <unistd.h>
@@ -71,8 +71,7 @@ struct Fade {
 
 // From the first frame to the last byte before the output goes quiet: the
 // frame with the prompt, which then waits for a key.
-Fade measure_fade(const std::string& launcher, const std::string& directory, const TerminalKind& kind,
-                  CellSize cell) {
+Fade measure_fade(const std::string& launcher, const std::string& directory, const TerminalKind& kind, CellSize cell) {
     e2e::Launch launch;
     launch.cell_width_px = cell.width;
     launch.cell_height_px = cell.height;
@@ -98,8 +97,7 @@ Fade measure_fade(const std::string& launcher, const std::string& directory, con
     return fade;
 }
 
-bool report_kind(const std::string& launcher, const std::string& directory, const TerminalKind& kind,
-                 CellSize cell) {
+bool report_kind(const std::string& launcher, const std::string& directory, const TerminalKind& kind, CellSize cell) {
     std::vector<double> walls, shares, bytes;
     for (int run = 0; run < RUNS; ++run) {
         Fade fade = measure_fade(launcher, directory, kind, cell);
@@ -142,6 +140,7 @@ int main(int argc, char** argv) {
     const char* only = std::getenv("FADE_ONLY");
     for (const TerminalKind& kind : terminal_kinds())
         for (CellSize cell : CELL_SIZES)
-            if (only == nullptr || std::strstr(kind.name, only) != nullptr) all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;
+            if (only == nullptr || std::strstr(kind.name, only) != nullptr)
+                all_met = report_kind(argv[1], dir.path(), kind, cell) && all_met;
     return all_met ? 0 : 1;
 }

@@ -67,8 +67,8 @@ void watch(const window::Drawn& drawn) {
     if (d.video_mode == pc::VIDEO_MODE_GRAPHICS) {
         if (!prompt) ++fade_frames;
         if (!fade_started) fade_wake_ups = child_host().wake_ups;
-        if (!fade_started) note("fade-start " + std::to_string(bench::cpu_time_ns(getpid())) + " " +
-                                std::to_string(drawn.at_ms));
+        if (!fade_started)
+            note("fade-start " + std::to_string(bench::cpu_time_ns(getpid())) + " " + std::to_string(drawn.at_ms));
         fade_started = true;
         if (d.text[23][11].character == 'P' && !prompt) {
             note("fade-end " + std::to_string(bench::cpu_time_ns(getpid())) + " " + std::to_string(drawn.at_ms));
@@ -101,7 +101,8 @@ bool idle_figures(const std::string& folder) {
     });
     bool ok = run.exit_code == 0;
     std::printf("idle on the menu, %d ms:\n", IDLE_MS);
-    ok = report("host's returns from the event wait", number_after(run, "idle-wake-ups"), "/s", IDLE_WAKE_UPS_GOAL) && ok;
+    ok = report("host's returns from the event wait", number_after(run, "idle-wake-ups"), "/s", IDLE_WAKE_UPS_GOAL) &&
+         ok;
     ok = report("launcher thread's wake-ups", number_after(run, "idle-switches"), "/s", IDLE_WAKE_UPS_GOAL) && ok;
     ok = report("CPU, share of one core", number_after(run, "idle-cpu"), "", IDLE_CPU_GOAL) && ok;
     return ok;
@@ -125,9 +126,12 @@ bool fade_figures(const std::string& folder, const char* driver) {
         wall = static_cast<double>(t1 - t0);
         share = (cpu1 - cpu0) / (wall * 1e6);
     }
-    std::printf("title fade, SDL video driver %s (%.0f ms from its first picture to the prompt, %.0f pictures drawn, %.0f wake-ups):\n",
-                driver, wall, number_after(run, "fade-frames"), number_after(run, "fade-wake-ups"));
-    std::printf("  %-52s %10.3f      (no goal: without a graphics card, mostly Mesa's software OpenGL)\n", "CPU, share of one core", share);
+    std::printf(
+        "title fade, SDL video driver %s (%.0f ms from its first picture to the prompt, %.0f pictures drawn, %.0f "
+        "wake-ups):\n",
+        driver, wall, number_after(run, "fade-frames"), number_after(run, "fade-wake-ups"));
+    std::printf("  %-52s %10.3f      (no goal: without a graphics card, mostly Mesa's software OpenGL)\n",
+                "CPU, share of one core", share);
     return run.exit_code == 0;
 }
 
@@ -169,10 +173,12 @@ bool frame_figures() {
     bool ok = true;
     ok = report("text at 1x (720x540)", frame_ms(720, 540, pc::VIDEO_MODE_TEXT), "ms", FRAME_GOAL_MS) && ok;
     ok = report("text at full-screen scale (1920x1080)", frame_ms(1920, 1080, pc::VIDEO_MODE_TEXT), "ms",
-                FRAME_GOAL_MS) && ok;
+                FRAME_GOAL_MS) &&
+         ok;
     ok = report("graphics at 1x (720x540)", frame_ms(720, 540, pc::VIDEO_MODE_GRAPHICS), "ms", FRAME_GOAL_MS) && ok;
     ok = report("graphics at full-screen scale (1920x1080)", frame_ms(1920, 1080, pc::VIDEO_MODE_GRAPHICS), "ms",
-                FRAME_GOAL_MS) && ok;
+                FRAME_GOAL_MS) &&
+         ok;
     return ok;
 }
 

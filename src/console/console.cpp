@@ -51,19 +51,13 @@ void put_byte(uint8_t byte, int attribute) {
     pc::Display& d = pc::display();
     uint8_t scroll_attribute = attribute < 0 ? pc::DEFAULT_ATTRIBUTE : static_cast<uint8_t>(attribute);
     switch (byte) {
-    case '\a':
-        return;
+    case '\a': return;
     case '\b':
         if (d.cursor_column > 0) --d.cursor_column;
         return;
-    case '\r':
-        d.cursor_column = 0;
-        return;
-    case '\n':
-        line_feed(scroll_attribute);
-        return;
-    default:
-        break;
+    case '\r': d.cursor_column = 0; return;
+    case '\n': line_feed(scroll_attribute); return;
+    default: break;
     }
     if (d.video_mode == pc::VIDEO_MODE_GRAPHICS) {
         pc::draw_graphics_character(byte, attribute < 0 ? 15 : static_cast<uint8_t>(attribute & 0x0F));

@@ -12,10 +12,10 @@
 // lock keys say; break codes and prefixes match no row.
 void set_key_actions(int16_t scan_code) {
     switch (scan_code) {
-    case 0x01: key_actions.act_quit = 1; break;        // Esc
-    case 0x13: key_actions.act_run = 1; break;         // R
-    case 0x20: key_actions.act_difficulty = 1; break;  // D
-    case 0x48: key_actions.act_up = 1; break;          // Up
+    case 0x01: key_actions.act_quit = 1; break;                              // Esc
+    case 0x13: key_actions.act_run = 1; break;                               // R
+    case 0x20: key_actions.act_difficulty = 1; break;                        // D
+    case 0x48: key_actions.act_up = 1; break;                                // Up
     case 0x49: key_actions.act_up = key_actions.act_page_up = 1; break;      // PgUp
     case 0x50: key_actions.act_down = 1; break;                              // Down
     case 0x51: key_actions.act_down = key_actions.act_page_down = 1; break;  // PgDn

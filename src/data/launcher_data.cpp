@@ -25,9 +25,7 @@ namespace {
 constexpr char MAGIC[] = "BrkWAD:";
 constexpr int NAME_LINE_LIMIT = 32;  // a line read copies at most 31 characters
 
-bool read_exactly(std::FILE* file, void* buffer, size_t count) {
-    return std::fread(buffer, 1, count, file) == count;
-}
+bool read_exactly(std::FILE* file, void* buffer, size_t count) { return std::fread(buffer, 1, count, file) == count; }
 
 bool read_u16(std::FILE* file, uint16_t& value) {
     uint8_t bytes[2];

@@ -163,8 +163,7 @@ int write_config_texts(std::FILE* file, const ConfigText (&texts)[4], std::vecto
 // become a stray line at the next Run. What the texts replaced in place
 // stays; a failure here leaves nothing better to do.
 void put_back_length(int fd, off_t length) {
-    if (ftruncate(fd, length) != 0) {
-    }
+    if (ftruncate(fd, length) != 0) {}
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ constexpr int16_t FAST_ENEMIES_ROW = 7;
 constexpr int16_t RESPAWN_ENEMIES_ROW = 9;
 constexpr MenuCell DIFFICULTY_DIGIT{68, 13};  // and the two blanks after it
 constexpr int16_t DIFFICULTY_CELLS = 3;
-constexpr int16_t DEVICE_BOX_COLUMN = 44;     // the box is this column and the next
+constexpr int16_t DEVICE_BOX_COLUMN = 44;  // the box is this column and the next
 constexpr int16_t DEVICE_MARKER_COLUMN = 45;
 constexpr int16_t JOYSTICK_ROW = 11;
 constexpr int16_t MOUSE_ROW = 12;

@@ -26,8 +26,8 @@ void draw_status_line() {
     const char* respawn = s.respawn_monsters && !s.no_monsters ? "Respawning" : "          ";
     const char* fast = s.fast_monsters && !s.no_monsters ? "Fast" : "    ";
     goto_cell(4, STATUS_ROW);
-    console_printf("Warp to level: %i   Control: %8s   Enemies: %s %s %s", s.warp_level,
-                   device_text(s.control_device), no_enemies, respawn, fast);
+    console_printf("Warp to level: %i   Control: %8s   Enemies: %s %s %s", s.warp_level, device_text(s.control_device),
+                   no_enemies, respawn, fast);
     // A one-digit level makes the line one shorter than a two-digit one:
     // blank the cell the longer line ended in.
     if (s.warp_level < 10) console_printf(" ");

@@ -144,8 +144,8 @@ std::vector<std::string> dosbox_command(const std::string& dosbox, const std::op
                                         const RunFolder& run, const std::string& command_line) {
     std::vector<std::string> command = {dosbox};
     if (player_config) command.insert(command.end(), {"-conf", *player_config});
-    command.insert(command.end(), {"-conf", run.config(), "-c", "mount -u c", "-c", "mount c " + run.drive_c(),
-                                   "-c", "c:", "-c", command_line, "-c", "exit"});
+    command.insert(command.end(), {"-conf", run.config(), "-c", "mount -u c", "-c", "mount c " + run.drive_c(), "-c",
+                                   "c:", "-c", command_line, "-c", "exit"});
     return command;
 }
 

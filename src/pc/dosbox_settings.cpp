@@ -90,8 +90,7 @@ std::string printed_config_name(const std::string& dosbox) {
         if (n > 0) output.append(block, static_cast<size_t>(n));
     close(pipe_ends[0]);
     int status = 0;
-    while (error == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (error == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return trimmed(output);
 }
 

@@ -99,15 +99,28 @@ std::map<char32_t, size_t> read_unicode_table(const std::vector<uint8_t>& b, con
         while (at < b.size()) {
             char32_t c;
             if (layout.utf8_table) {
-                if (b[at] == 0xFF) { ++at; break; }
-                if (b[at] == 0xFE) { ++at; in_sequence = true; continue; }
+                if (b[at] == 0xFF) {
+                    ++at;
+                    break;
+                }
+                if (b[at] == 0xFE) {
+                    ++at;
+                    in_sequence = true;
+                    continue;
+                }
                 c = next_utf8(b, at, b.size());
             } else {
-                if (at + 1 >= b.size()) { at = b.size(); break; }
+                if (at + 1 >= b.size()) {
+                    at = b.size();
+                    break;
+                }
                 c = static_cast<char32_t>(b[at] | b[at + 1] << 8);
                 at += 2;
                 if (c == 0xFFFF) break;
-                if (c == 0xFFFE) { in_sequence = true; continue; }
+                if (c == 0xFFFE) {
+                    in_sequence = true;
+                    continue;
+                }
             }
             if (!in_sequence && c != 0) glyph_of.emplace(c, glyph);
         }

@@ -24,8 +24,7 @@ void draw_graphics_character(uint8_t character, uint8_t colour) {
         uint8_t* top_left = &d.frame[d.cursor_row * GLYPH_SIZE * GRAPHICS_WIDTH + d.cursor_column * GLYPH_SIZE];
         for (int y = 0; y < GLYPH_SIZE; ++y) {
             uint8_t bits = font.glyphs[character][y];
-            for (int x = 0; x < GLYPH_SIZE; ++x)
-                top_left[y * GRAPHICS_WIDTH + x] = (bits & (0x80 >> x)) ? colour : 0;
+            for (int x = 0; x < GLYPH_SIZE; ++x) top_left[y * GRAPHICS_WIDTH + x] = (bits & (0x80 >> x)) ? colour : 0;
         }
     }
     display_changed();

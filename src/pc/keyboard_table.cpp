@@ -132,7 +132,8 @@ KeyCodes key_codes(PcKey key) { return {row_of(key).make, row_of(key).extended};
 // Alt wins over Ctrl, which wins over Shift, as in the BIOS's translation.
 int32_t buffer_entry(PcKey key, Modifiers modifiers) {
     const KeyRow& row = row_of(key);
-    bool shifted = modifiers.shift != ((modifiers.caps_lock && letter(row)) || (modifiers.num_lock && keypad_digit(key)));
+    bool shifted =
+        modifiers.shift != ((modifiers.caps_lock && letter(row)) || (modifiers.num_lock && keypad_digit(key)));
     uint16_t entry = modifiers.alt ? row.alt : modifiers.ctrl ? row.ctrl : shifted ? row.shift : row.plain;
     return entry == 0 ? NO_BUFFER_ENTRY : entry;
 }
@@ -154,9 +155,11 @@ void release_key(PcKey key) {
 bool key_for_character(char32_t character, PcKey& key, Modifiers& modifiers) {
     modifiers = {};
     switch (character) {
-    case '\r': case '\n': key = PcKey::Enter; return true;
+    case '\r':
+    case '\n': key = PcKey::Enter; return true;
     case '\t': key = PcKey::Tab; return true;
-    case '\b': case 0x7F: key = PcKey::Backspace; return true;
+    case '\b':
+    case 0x7F: key = PcKey::Backspace; return true;
     case 0x1B: key = PcKey::Esc; return true;
     default: break;
     }

@@ -80,15 +80,13 @@ void out_port(uint16_t port, uint8_t value) {
         }
         display_changed();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 uint8_t in_port(uint16_t port) {
     switch (port) {
-    case 0x60:
-        return keyboard_data_port;
+    case 0x60: return keyboard_data_port;
     case 0x3C9: {
         uint8_t level = the_display.dac[dac_ports.read_index][dac_ports.read_component];
         if (++dac_ports.read_component == 3) {
@@ -97,16 +95,13 @@ uint8_t in_port(uint16_t port) {
         }
         return level;
     }
-    default:
-        return 0xFF;
+    default: return 0xFF;
     }
 }
 
 InterruptHandler get_interrupt_vector(uint8_t number) { return interrupt_vectors[number]; }
 
-void set_interrupt_vector(uint8_t number, InterruptHandler handler) {
-    interrupt_vectors[number] = handler;
-}
+void set_interrupt_vector(uint8_t number, InterruptHandler handler) { interrupt_vectors[number] = handler; }
 
 namespace detail {
 void set_keyboard_data_port(uint8_t byte) { keyboard_data_port = byte; }

@@ -109,10 +109,10 @@ bool mouse_pointer_visible();
 
 // The driver's functions, for the console's mouse layer; they assume an
 // installed driver.
-void mouse_driver_reset();                       // function 0
-void mouse_driver_show();                        // function 1
-void mouse_driver_hide();                        // function 2
-void mouse_driver_move(int16_t x, int16_t y);    // function 4
+void mouse_driver_reset();                     // function 0
+void mouse_driver_show();                      // function 1
+void mouse_driver_hide();                      // function 2
+void mouse_driver_move(int16_t x, int16_t y);  // function 4
 
 // For hosts: what the real pointer does. Positions are clamped to the screen.
 void mouse_input(int16_t x, int16_t y, uint16_t buttons);

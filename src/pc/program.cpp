@@ -45,8 +45,7 @@ bool startable(const std::string& file) {
 
 void wait_for_child(pid_t child) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // As system(3) does: Ctrl-C and Ctrl-\ typed during the program reach the
@@ -56,7 +55,7 @@ void wait_for_child(pid_t child) {
 class ProgramKeepsInterrupts {
 public:
     ProgramKeepsInterrupts() {
-        struct sigaction ignore{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGINT, &ignore, &saved_interrupt_);

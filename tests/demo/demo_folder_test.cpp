@@ -37,12 +37,15 @@ TEST(DemoFolder, DataFilePassesCheckWithTheDemosNames) {
 
 TEST(DemoFolder, DefaultCfgHasDoomIIsKeysInOrderWithDosLineEnds) {
     const std::vector<std::string> keys = {
-        "mouse_sensitivity", "sfx_volume", "music_volume", "show_messages", "key_right", "key_left", "key_up",
-        "key_down", "key_strafeleft", "key_straferight", "key_fire", "key_use", "key_strafe", "key_speed",
-        "use_mouse", "mouseb_fire", "mouseb_strafe", "mouseb_forward", "use_joystick", "joyb_fire", "joyb_strafe",
-        "joyb_use", "joyb_speed", "screenblocks", "detaillevel", "snd_channels", "snd_musicdevice", "snd_sfxdevice",
-        "snd_sbport", "snd_sbirq", "snd_sbdma", "snd_mport", "usegamma", "chatmacro0", "chatmacro1", "chatmacro2",
-        "chatmacro3", "chatmacro4", "chatmacro5", "chatmacro6", "chatmacro7", "chatmacro8", "chatmacro9"};
+        "mouse_sensitivity", "sfx_volume",      "music_volume",   "show_messages",  "key_right",
+        "key_left",          "key_up",          "key_down",       "key_strafeleft", "key_straferight",
+        "key_fire",          "key_use",         "key_strafe",     "key_speed",      "use_mouse",
+        "mouseb_fire",       "mouseb_strafe",   "mouseb_forward", "use_joystick",   "joyb_fire",
+        "joyb_strafe",       "joyb_use",        "joyb_speed",     "screenblocks",   "detaillevel",
+        "snd_channels",      "snd_musicdevice", "snd_sfxdevice",  "snd_sbport",     "snd_sbirq",
+        "snd_sbdma",         "snd_mport",       "usegamma",       "chatmacro0",     "chatmacro1",
+        "chatmacro2",        "chatmacro3",      "chatmacro4",     "chatmacro5",     "chatmacro6",
+        "chatmacro7",        "chatmacro8",      "chatmacro9"};
     std::string file = read_file(std::string(DEMO_GAME) + "/DEFAULT.CFG");
     std::vector<std::string> lines = lines_of(file);
     ASSERT_EQ(lines.size(), keys.size());
@@ -79,7 +82,8 @@ public:
         std::vector<Lump> lumps;
         for (int32_t i = 0, at = i32(8); i < i32(4); ++i, at += 16) {
             std::string name = bytes_.substr(at + 8, 8);
-            lumps.push_back({name.substr(0, name.find('\0')), static_cast<size_t>(i32(at)), static_cast<size_t>(i32(at + 4))});
+            lumps.push_back(
+                {name.substr(0, name.find('\0')), static_cast<size_t>(i32(at)), static_cast<size_t>(i32(at + 4))});
         }
         return lumps;
     }
@@ -93,8 +97,8 @@ TEST(DemoFolder, WadHoldsOneClosedRoomAsMap01) {
     Wad wad(read_file(std::string(DEMO_GAME) + "/brakmoo2.wad"));
     ASSERT_TRUE(wad.header_ok());
     std::vector<Wad::Lump> lumps = wad.directory();
-    const std::vector<std::string> order = {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                                            "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    const std::vector<std::string> order = {"MAP01",    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                            "SSECTORS", "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP"};
     ASSERT_EQ(lumps.size(), order.size());
     std::map<std::string, Wad::Lump> lump;
     for (size_t i = 0; i < lumps.size(); ++i) {
@@ -142,7 +146,8 @@ TEST(DemoFolder, WadHoldsOneClosedRoomAsMap01) {
     for (size_t w = 0; w < walls; ++w) {
         size_t at = lump["LINEDEFS"].offset + 14 * w;
         size_t a = lump["VERTEXES"].offset + 4 * wad.u16(at), b = lump["VERTEXES"].offset + 4 * wad.u16(at + 2);
-        int column = ((wad.i16(a) + wad.i16(b)) / 2 - left) / 128, row = ((wad.i16(a + 2) + wad.i16(b + 2)) / 2 - bottom) / 128;
+        int column = ((wad.i16(a) + wad.i16(b)) / 2 - left) / 128,
+            row = ((wad.i16(a + 2) + wad.i16(b + 2)) / 2 - bottom) / 128;
         ASSERT_TRUE(column >= 0 && column < columns && row >= 0 && row < rows) << "wall " << w;
         size_t list = bm + 2 * wad.u16(bm + 8 + 2 * (row * columns + column));
         ASSERT_EQ(wad.i16(list), 0);

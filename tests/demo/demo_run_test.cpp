@@ -76,8 +76,9 @@ protected:
 
 TEST_F(DemoRun, RunReachesTheStandInGameWithTheSettingsTheLauncherWrote) {
     headless::Script script;
-    script.click(1000, 41, 5)       // sound volume down: 14
-        .click(1200, 44, 11)        // Joystick
+    script
+        .click(1000, 41, 5)   // sound volume down: 14
+        .click(1200, 44, 11)  // Joystick
         .tap(1400, pc::PcKey::D)
         .type(1600, "3")
         .tap(2000, pc::PcKey::R);

@@ -78,8 +78,7 @@ TEST_F(RunDemo, BuildsOnlyTheLauncherAndTheGameFolder) {
             builds += calls.substr(at, calls.find('\n', at) - at) + "\n";
         std::string only_the_demo = " --target brk2lnch demo_game\n";
         EXPECT_EQ(builds.find("cmake --build"), builds.rfind("cmake --build")) << calls;
-        EXPECT_TRUE(builds.ends_with(only_the_demo))
-            << calls;
+        EXPECT_TRUE(builds.ends_with(only_the_demo)) << calls;
     }
 }
 

@@ -50,8 +50,8 @@ TEST_F(DosE2e, DosboxRunsTheGameAndTheLauncherTakesTheTerminalBack) {
     PtyScreen s = start_menu({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     s.send("r");
-    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("Press any key continue...").has_value(); },
-                             30000ms))
+    ASSERT_TRUE(
+        s.wait_until([](const PtyScreen& p) { return p.find_text("Press any key continue...").has_value(); }, 30000ms))
         << s.describe();
     std::string record = read_file(dir.file("RECORD.TXT"));
     EXPECT_EQ(record.substr(1, record.find('\r') - 1), " -file brakmoo2.wad -warp 1 -skill 1");

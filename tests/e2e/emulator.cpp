@@ -8,9 +8,8 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t VGA_RGB[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t VGA_RGB[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // ANSI colour index -> VGA colour number (ANSI 1 is red, VGA 1 is blue).
 constexpr int ANSI_TO_VGA[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
@@ -93,11 +92,12 @@ Emulator::Emulator(int columns, int rows, const Replies& replies) : replies_(rep
     vterm_ = vterm_new(rows, columns);
     vterm_set_utf8(vterm_, 1);
     // Queries are answered by finish_csi as the chosen terminal would, not by libvterm.
-    vterm_output_set_callback(vterm_, [](const char*, size_t, void*) {}, nullptr);
+    vterm_output_set_callback(
+        vterm_, [](const char*, size_t, void*) {}, nullptr);
     screen_ = vterm_obtain_screen(vterm_);
     state_ = vterm_obtain_state(vterm_);
-    static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, &EmulatorCallbacks::set_property, nullptr, nullptr, nullptr, nullptr};
+    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, &EmulatorCallbacks::set_property,
+                                                   nullptr, nullptr, nullptr, nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     VTermColor foreground = rgb_colour(VGA_RGB[7]);

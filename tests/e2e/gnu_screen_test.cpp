@@ -48,7 +48,12 @@ TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
     e2e::Launch launch;
     launch.program = GNU_SCREEN;
     // The shell goes on after the launcher, so that the window stays.
-    launch.arguments = {"-S", session.name(), "-c", "/dev/null", "/bin/sh", "-c",
+    launch.arguments = {"-S",
+                        session.name(),
+                        "-c",
+                        "/dev/null",
+                        "/bin/sh",
+                        "-c",
                         std::string("'") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600"};
     launch.directory = dir.path();
     launch.columns = 90;

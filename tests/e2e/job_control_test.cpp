@@ -50,7 +50,11 @@ TEST(JobControl, StoppedAndContinuedAtEachWaitTheLauncherGivesTheTerminalBackAnd
         {"the title", {}, "", at_title, " ", menu_ready},
         {"the menu", {"-skip"}, "", menu_ready, "\x1b", at_quit_question},
         {"the quit question", {"-skip"}, "\x1b", at_quit_question, "n", menu_ready},
-        {"the difficulty entry", {"-skip"}, "d", at_difficulty_entry, "4",
+        {"the difficulty entry",
+         {"-skip"},
+         "d",
+         at_difficulty_entry,
+         "4",
          [](const PtyScreen& p) { return p.has_text(68, 13, "4") && !p.modes().cursor_visible; }},
     };
     for (const Wait& wait : waits) {
@@ -82,7 +86,8 @@ TEST(JobControl, StoppedAndContinuedAtEachWaitTheLauncherGivesTheTerminalBackAnd
 
         s.send("\n");  // the shell's fg
         EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return !p.find_text(STOPPED_MARK) && wait.shown(p); }))
-            << "not painted over\n" << s.describe();
+            << "not painted over\n"
+            << s.describe();
         e2e::LineDiscipline raw = s.line_discipline();
         EXPECT_FALSE(raw.canonical || raw.echo || raw.signals) << "the terminal was not taken again";
         EXPECT_NE(s.modes().mouse_reporting, 0) << s.describe();

@@ -149,10 +149,11 @@ TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
 // A game that leaves its modes on: the prompt stands on the main screen
 // where the game's last line ended, and the shell gets a plain terminal.
 TEST_F(LaunchE2e, ModesTheGameLeftOnAreTurnedOffAfterIt) {
-    write_stand_in_game(dir.file("doom2.exe"), dir.path(),
-                        "echo 'on the main screen'\n"
-                        "printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?2004h\\033[?1h\\033=\\033[31;44m\\033[?25l'\n"
-                        "echo 'on the alternate screen'");
+    write_stand_in_game(
+        dir.file("doom2.exe"), dir.path(),
+        "echo 'on the main screen'\n"
+        "printf '\\033[?1049h\\033[?1000h\\033[?1006h\\033[?2004h\\033[?1h\\033=\\033[31;44m\\033[?25l'\n"
+        "echo 'on the alternate screen'");
     auto s = start_menu({"-skip", "-1"}, {}, e2e::Replies::xterm());
     // Under the main screen's line: where the game left that screen's cursor
     // (a terminal with a saved cursor for each screen) or the other's.

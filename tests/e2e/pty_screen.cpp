@@ -26,13 +26,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int code_points(std::string_view text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::vector<std::string> environment_strings(const Launch& launch) {
-    std::map<std::string, std::string> environment = {
-        {"TERM", launch.term}, {"LANG", "C.UTF-8"}, {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", launch.directory}};
+    std::map<std::string, std::string> environment = {{"TERM", launch.term},
+                                                      {"LANG", "C.UTF-8"},
+                                                      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                                                      {"HOME", launch.directory}};
     for (const auto& [name, value] : launch.environment) environment[name] = value;
     std::vector<std::string> strings;
     for (const auto& [name, value] : environment) {
@@ -295,8 +297,7 @@ std::optional<ExitStatus> PtyScreen::wait_exit(Milliseconds timeout) {
         reap(false);
     }
     // The last bytes may still wait in the terminal after the program ended.
-    while (exit_status_ && !hung_up_ && read_available(0ms)) {
-    }
+    while (exit_status_ && !hung_up_ && read_available(0ms)) {}
     return exit_status_;
 }
 
@@ -354,13 +355,13 @@ std::string PtyScreen::describe() const {
     }
     Modes m = modes();
     Position at = cursor();
-    out << "cursor (" << at.column << ", " << at.row << ") " << (m.cursor_visible ? "visible" : "hidden")
-        << "; mouse " << m.mouse_reporting << (m.sgr_mouse ? " sgr" : "") << "; kitty flags pushed "
-        << m.kitty_keyboard_flags.size() << (m.alternate_screen ? "; alternate screen" : "")
-        << "; " << output_.size() << " bytes received";
+    out << "cursor (" << at.column << ", " << at.row << ") " << (m.cursor_visible ? "visible" : "hidden") << "; mouse "
+        << m.mouse_reporting << (m.sgr_mouse ? " sgr" : "") << "; kitty flags pushed " << m.kitty_keyboard_flags.size()
+        << (m.alternate_screen ? "; alternate screen" : "") << "; " << output_.size() << " bytes received";
     if (exit_status_) {
-        out << "; " << (exit_status_->exited ? "exited " + std::to_string(exit_status_->code)
-                                             : "killed by signal " + std::to_string(exit_status_->signal));
+        out << "; "
+            << (exit_status_->exited ? "exited " + std::to_string(exit_status_->code)
+                                     : "killed by signal " + std::to_string(exit_status_->signal));
     } else {
         out << "; running";
     }
@@ -381,6 +382,5 @@ std::string sgr_mouse(int button, int column, int row, bool press) {
     return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) +
            (press ? "M" : "m");
 }
-
 
 }  // namespace e2e

@@ -40,12 +40,12 @@ inline constexpr const char* launcher_binary = BRK2LNCH_BINARY;
 // What the emulated terminal answers to the queries a program sends. By
 // default it answers nothing, like a terminal that knows none of them.
 struct Replies {
-    bool device_attributes = false;  // CSI c and CSI > c
-    bool cursor_position = false;    // CSI 6 n
-    bool kitty_keyboard = false;     // CSI ? u; keeps the stack of pushed flags either way
-    bool kitty_graphics = false;     // APC G ... a=q ... : "OK"
-    bool mode_reports = false;       // CSI ? n $ p, for the mouse modes
-    bool sgr_status = false;         // DECRQSS for SGR (DCS $ q m ST): the pen's background
+    bool device_attributes = false;                   // CSI c and CSI > c
+    bool cursor_position = false;                     // CSI 6 n
+    bool kitty_keyboard = false;                      // CSI ? u; keeps the stack of pushed flags either way
+    bool kitty_graphics = false;                      // APC G ... a=q ... : "OK"
+    bool mode_reports = false;                        // CSI ? n $ p, for the mouse modes
+    bool sgr_status = false;                          // DECRQSS for SGR (DCS $ q m ST): the pen's background
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
 
     static Replies none() { return {}; }
@@ -58,7 +58,7 @@ struct Replies {
 struct Launch {
     std::string program = launcher_binary;  // a relative path counts from the caller's directory
     std::vector<std::string> arguments;     // program name not included
-    std::string directory = ".";         // the working directory; must exist
+    std::string directory = ".";            // the working directory; must exist
     int columns = 80;
     int rows = 25;
     int cell_width_px = 0;  // the cell size the terminal reports; 0: none, as many do
@@ -115,11 +115,11 @@ struct Position {
 struct Modes {
     bool cursor_visible = true;
     bool alternate_screen = false;
-    int mouse_reporting = 0;  // 0 off, else the highest of 1000, 1002, 1003 in force
-    bool sgr_mouse = false;   // 1006
-    bool pen_is_default = true;              // colours and attributes of the next text
-    std::vector<int> kitty_keyboard_flags;   // the pushed stack, top last
-    std::map<int, bool> private_modes;       // every DEC private mode the program set or reset
+    int mouse_reporting = 0;                // 0 off, else the highest of 1000, 1002, 1003 in force
+    bool sgr_mouse = false;                 // 1006
+    bool pen_is_default = true;             // colours and attributes of the next text
+    std::vector<int> kitty_keyboard_flags;  // the pushed stack, top last
+    std::map<int, bool> private_modes;      // every DEC private mode the program set or reset
 };
 
 // The line discipline of the terminal, which raw mode changes.
@@ -166,7 +166,7 @@ public:
     int rows() const { return rows_; }
     Cell cell(int column, int row) const;
     std::string text(int column, int row, int length) const;  // UTF-8
-    std::string row_text(int row) const;                       // the whole row, trailing blanks cut
+    std::string row_text(int row) const;                      // the whole row, trailing blanks cut
     bool has_text(int column, int row, std::string_view text) const;
     std::optional<Position> find_text(std::string_view text) const;  // first from the top left
     Position cursor() const;

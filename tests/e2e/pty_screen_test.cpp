@@ -34,10 +34,10 @@ TEST(PtyScreenTest, ColoursResolveToVgaInEveryForm) {
         bool is_default;
     };
     const Case cases[] = {
-        {1, "d", 7, 0, -1, true},    // the terminal's default colours
-        {2, "a", 6, 1, 3, false},    // ANSI yellow is VGA brown
-        {3, "b", 9, 4, 12, false},   // bright foreground 90-97
-        {4, "c", 6, 4, -1, false},   // true colour
+        {1, "d", 7, 0, -1, true},   // the terminal's default colours
+        {2, "a", 6, 1, 3, false},   // ANSI yellow is VGA brown
+        {3, "b", 9, 4, 12, false},  // bright foreground 90-97
+        {4, "c", 6, 4, -1, false},  // true colour
     };
     for (const Case& c : cases) {
         e2e::Cell cell = s->cell(c.column, 1);

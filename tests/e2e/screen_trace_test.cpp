@@ -37,8 +37,8 @@ public:
         launch.rows = 26;  // 25 for the window, one for the status line
         launch.environment = {{"SCREENDIR", sockets_}, {"SHELL", "/bin/sh"}};
         // The shell waits for a line, so that the status line is seen before.
-        std::string command = std::string("read go; '") + e2e::launcher_binary +
-                              "' -skip; echo \"exit status $?\"; exec sleep 600";
+        std::string command =
+            std::string("read go; '") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
         launch.arguments = {"-c", dir.file("screenrc"), "-S", name_, "-t", "game", "/bin/sh", "-c", command};
         terminal_ = std::make_unique<e2e::PtyScreen>(launch);
     }

@@ -23,8 +23,7 @@ std::string repeat(const std::string& text, int times) {
     return out;
 }
 
-const std::string TOP_ROW =
-    "┌" + repeat("─", 2) + "[X]" + repeat("─", 27) + "> Brakmoor 2 <" + repeat("─", 32) + "┐";
+const std::string TOP_ROW = "┌" + repeat("─", 2) + "[X]" + repeat("─", 27) + "> Brakmoor 2 <" + repeat("─", 32) + "┐";
 const std::string BOTTOM_ROW = "└" + repeat("─", 68) + "[Run]" + repeat("─", 5) + "┘";
 
 std::string status_prefix(int level) { return "Warp to level: " + std::to_string(level) + "   Control: "; }
@@ -53,9 +52,8 @@ protected:
 
     void SetUp() override { write_standard_data_file(dir.path()); }
 
-    std::unique_ptr<PtyScreen> start(std::vector<std::string> arguments, e2e::Replies replies = {},
-                                     int columns = 80, int rows = 25,
-                                     std::map<std::string, std::string> environment = {}) {
+    std::unique_ptr<PtyScreen> start(std::vector<std::string> arguments, e2e::Replies replies = {}, int columns = 80,
+                                     int rows = 25, std::map<std::string, std::string> environment = {}) {
         e2e::Launch launch;
         launch.arguments = std::move(arguments);
         launch.directory = dir.path();
@@ -181,13 +179,13 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
 
 TEST_F(TerminalTest, OutsideUtf8TheMenuIsDrawnInAsciiCellForCell) {
     auto s = start({"-skip"}, {}, 80, 25, {{"LANG", "C"}});
-    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(4, 17, status_prefix(1)); }))
-        << s->describe();
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(4, 17, status_prefix(1)); })) << s->describe();
     s->wait_quiet();
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             ASSERT_LT(static_cast<unsigned char>(s->cell(column, row).text[0]), 0x80)
-                << "not ASCII at " << column << "," << row << "\n" << s->describe();
+                << "not ASCII at " << column << "," << row << "\n"
+                << s->describe();
         }
     }
     EXPECT_TRUE(s->has_text(4, 1, "[X]")) << s->describe();
@@ -205,10 +203,14 @@ TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
         int level;
     };
     const Step steps[] = {
-        {"down", e2e::keys::down, 2},       {"page down", e2e::keys::page_down, 3},
-        {"down", e2e::keys::down, 4},       {"up", e2e::keys::up, 3},
-        {"page up", e2e::keys::page_up, 2}, {"up", e2e::keys::up, 1},
-        {"up at the top", e2e::keys::up, 1}, {"ctrl-c is only a key", e2e::keys::ctrl_c, 1},
+        {"down", e2e::keys::down, 2},
+        {"page down", e2e::keys::page_down, 3},
+        {"down", e2e::keys::down, 4},
+        {"up", e2e::keys::up, 3},
+        {"page up", e2e::keys::page_up, 2},
+        {"up", e2e::keys::up, 1},
+        {"up at the top", e2e::keys::up, 1},
+        {"ctrl-c is only a key", e2e::keys::ctrl_c, 1},
         // Keys that arrive together (a paste, tmux send-keys) still count one by one.
         {"three downs in one read", "\x1b[B\x1b[B\x1b[B", 4},
     };
@@ -381,8 +383,7 @@ TEST_F(TerminalTest, TooSmallATerminalPausesTheMenuAndDropsWhatIsTyped) {
     ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2); })) << s->describe();
     s->wait_quiet();
     s->resize(80, 24);
-    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("ignored").has_value(); }))
-        << s->describe();
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("ignored").has_value(); })) << s->describe();
     // Keys, a click on [X] and Esc y: none reaches the hidden menu.
     for (std::string_view bytes : {e2e::keys::down, e2e::keys::page_down, std::string_view("r")}) {
         s->send(bytes);
@@ -462,7 +463,8 @@ TEST_F(TerminalTest, InALargerTerminalThePromptFollowsTheLastLineWritten) {
 
 TEST_F(TerminalTest, ControlBytesInLevelNamesShowAsGlyphs) {
     DataFileParts parts;
-    parts.name_lines = "Esc\x1b[2J\x1b]0;t\x01 name\r\n" + standard_name_lines().substr(std::string("Level 1\r\n").size());
+    parts.name_lines =
+        "Esc\x1b[2J\x1b]0;t\x01 name\r\n" + standard_name_lines().substr(std::string("Level 1\r\n").size());
     write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
     auto s = start({"-skip"});
     ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(45, 13, "∞"); })) << s->describe();
@@ -516,7 +518,8 @@ TEST_P(QuitTest, QuitLeavesTheFarewellBannerAndRestoresTheTerminal) {
         for (int column = 1; column <= 80; ++column) {
             e2e::Cell cell = s->cell(column, row);
             ASSERT_TRUE(cell.background.is_default && (cell.text == " " || cell.foreground.is_default))
-                << "at " << column << "," << row << "\n" << s->describe();
+                << "at " << column << "," << row << "\n"
+                << s->describe();
         }
     }
     expect_terminal_restored(*s);

@@ -119,7 +119,8 @@ TEST(TitleInALargerTerminal, PictureClearsTheWholeTerminal) {
     launch.rows = 30;
     launch.program = "/bin/sh";
     launch.arguments = {"-c", std::string("printf '%98s\\n' leftover; i=0; while [ $i -lt 26 ]; do echo left over; "
-                                          "i=$((i+1)); done; exec '") + e2e::launcher_binary + "'"};
+                                          "i=$((i+1)); done; exec '") +
+                                  e2e::launcher_binary + "'"};
     PtyScreen screen(launch);
     ASSERT_TRUE(screen.wait_until([](const PtyScreen& s) { return s.find_text("left over").has_value(); }))
         << screen.describe();

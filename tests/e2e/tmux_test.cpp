@@ -42,7 +42,8 @@ CommandResult run_command(const std::vector<std::string>& arguments, const std::
     close(out[1]);
     CommandResult result;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -63,8 +64,8 @@ public:
     TmuxServer(std::string tmux, const std::string& home)
         : tmux_(std::move(tmux)),
           socket_("brk2lnch-e2e-" + std::to_string(getpid())),
-          environment_{"LANG=C.UTF-8", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "TERM=xterm-256color",
-                       "HOME=" + home, "TMUX_TMPDIR=" + home} {}
+          environment_{"LANG=C.UTF-8",        "PATH=/usr/bin:/bin", "SHELL=/bin/sh",
+                       "TERM=xterm-256color", "HOME=" + home,       "TMUX_TMPDIR=" + home} {}
     ~TmuxServer() { run({"kill-server"}); }
 
     CommandResult run(std::vector<std::string> arguments) const {
@@ -118,7 +119,8 @@ TEST(TmuxTest, MenuKeysAndQuitInsideTmux) {
     // The shell goes on after the launcher, so that the pane stays and shows
     // where the next prompt would stand.
     std::string command = std::string("'") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
-    ASSERT_EQ(server.run({"new-session", "-d", "-s", "e2e", "-x", "90", "-y", "30", "-c", dir.path(), command}).status, 0);
+    ASSERT_EQ(server.run({"new-session", "-d", "-s", "e2e", "-x", "90", "-y", "30", "-c", dir.path(), command}).status,
+              0);
 
     std::vector<std::string> lines;
     int top = server.wait_for_line("e2e", "┌──[X]", lines);
@@ -143,8 +145,9 @@ TEST(TmuxTest, MenuKeysAndQuitInsideTmux) {
     EXPECT_EQ(trimmed(lines[exit_line - 2]), "QKM Brakmoor Launcher") << joined(lines);
     EXPECT_EQ(trimmed(lines[exit_line - 1]), "DRX Brakmoor for id Software's DOOM");
 
-    std::string flags = server.run({"display-message", "-p", "-t", "e2e",
-                                    "#{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}"})
+    std::string flags = server
+                            .run({"display-message", "-p", "-t", "e2e",
+                                  "#{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}"})
                             .output;
     EXPECT_EQ(flags, "1 0 0 0\n") << "cursor shown, then mouse any, button and standard reporting";
 }
@@ -161,11 +164,12 @@ TEST(TmuxTest, LauncherLeavesTitleAndStatusLineAsTheyWere) {
     write_standard_data_file(dir.path());
     TmuxServer server(tmux, dir.path());
     // Named, so that tmux does not rename the window after the running command.
-    std::string command = std::string("read go; '") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
-    ASSERT_EQ(server.run({"new-session", "-d", "-s", "e2e", "-n", "game", "-x", "80", "-y", "26", "-c", dir.path(),
-                          command})
-                  .status,
-              0);
+    std::string command =
+        std::string("read go; '") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
+    ASSERT_EQ(
+        server.run({"new-session", "-d", "-s", "e2e", "-n", "game", "-x", "80", "-y", "26", "-c", dir.path(), command})
+            .status,
+        0);
     std::string before = status_of(server);
     ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "Enter"}).status, 0);
     std::vector<std::string> lines;

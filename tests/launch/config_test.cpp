@@ -74,46 +74,67 @@ struct UpdateCase {
 
 const std::string DOOM = doom_default_config();
 const std::string LONG_LINE = "chatmacro1\t\t\"" + std::string(65, 'x') + "\"\r\n";  // 79 characters
-const std::string AFTER_DEFAULT_RUN = with_lines(DOOM, {{2, "sfx_volume 15 \n"},
-                                                        {3, "music_volume 15 \n"},
-                                                        {15, "use_mouse 0 \r\n"},
-                                                        {19, "use_joystick 0 \r\n"}});
+const std::string AFTER_DEFAULT_RUN = with_lines(
+    DOOM, {{2, "sfx_volume 15 \n"}, {3, "music_volume 15 \n"}, {15, "use_mouse 0 \r\n"}, {19, "use_joystick 0 \r\n"}});
 
 const UpdateCase UPDATE_CASES[] = {
     {"two-digit volumes take the CR and keep the LF", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN},
-    {"one-digit volumes keep the CR LF; mouse", DOOM, {9, 1, CONTROL_MOUSE},
-     with_lines(DOOM, {{2, "sfx_volume 9 \r\n"}, {3, "music_volume 1 \r\n"},
-                       {15, "use_mouse 1 \r\n"}, {19, "use_joystick 0 \r\n"}})},
-    {"joystick", DOOM, {12, 3, CONTROL_JOYSTICK},
-     with_lines(DOOM, {{2, "sfx_volume 12 \n"}, {3, "music_volume 3 \r\n"},
-                       {15, "use_mouse 0 \r\n"}, {19, "use_joystick 1 \r\n"}})},
-    {"LF-only lines of an earlier update: only the values change", AFTER_DEFAULT_RUN, {5, 7, CONTROL_MOUSE},
+    {"one-digit volumes keep the CR LF; mouse",
+     DOOM,
+     {9, 1, CONTROL_MOUSE},
+     with_lines(DOOM, {{2, "sfx_volume 9 \r\n"},
+                       {3, "music_volume 1 \r\n"},
+                       {15, "use_mouse 1 \r\n"},
+                       {19, "use_joystick 0 \r\n"}})},
+    {"joystick",
+     DOOM,
+     {12, 3, CONTROL_JOYSTICK},
+     with_lines(
+         DOOM,
+         {{2, "sfx_volume 12 \n"}, {3, "music_volume 3 \r\n"}, {15, "use_mouse 0 \r\n"}, {19, "use_joystick 1 \r\n"}})},
+    {"LF-only lines of an earlier update: only the values change",
+     AFTER_DEFAULT_RUN,
+     {5, 7, CONTROL_MOUSE},
      with_lines(AFTER_DEFAULT_RUN, {{2, "sfx_volume 5  \n"}, {3, "music_volume 7  \n"}, {15, "use_mouse 1 \r\n"}})},
-    {"a shorter text leaves the rest of the line", with_lines(DOOM, {{2, "sfx_volume   12\r\n"}}),
+    {"a shorter text leaves the rest of the line",
+     with_lines(DOOM, {{2, "sfx_volume   12\r\n"}}),
      {9, 15, CONTROL_NEITHER},
-     with_lines(DOOM, {{2, "sfx_volume 9 12\r\n"}, {3, "music_volume 15 \n"},
-                       {15, "use_mouse 0 \r\n"}, {19, "use_joystick 0 \r\n"}})},
-    {"a line of 79 characters counts as one line", with_lines(DOOM, {{10, LONG_LINE}}), {15, 15, CONTROL_NEITHER},
+     with_lines(DOOM, {{2, "sfx_volume 9 12\r\n"},
+                       {3, "music_volume 15 \n"},
+                       {15, "use_mouse 0 \r\n"},
+                       {19, "use_joystick 0 \r\n"}})},
+    {"a line of 79 characters counts as one line",
+     with_lines(DOOM, {{10, LONG_LINE}}),
+     {15, 15, CONTROL_NEITHER},
      with_lines(AFTER_DEFAULT_RUN, {{10, LONG_LINE}})},
     {"a line with less room than its text is left alone",
      with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick\t0\r\n"}}),
      {15, 15, CONTROL_NEITHER},
      with_lines(DOOM, {{2, "sfx\r\n"}, {3, "music_volume 15\n"}, {15, "mouse 1\r\n"}, {19, "use_joystick 0 \n"}}),
      "DEFAULT.CFG lines 2, 3 and 15 unchanged: no room for the new value"},
-    {"LF line ends: 14 characters of room for a text of 16", with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
-     {15, 15, CONTROL_NEITHER}, with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
+    {"LF line ends: 14 characters of room for a text of 16",
+     with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
+     {15, 15, CONTROL_NEITHER},
+     with_lines(AFTER_DEFAULT_RUN, {{3, "music_volume\t\t8\n"}}),
      "DEFAULT.CFG line 3 unchanged: no room for the new value"},
-    {"an unended last line one character short of its text", "mouse_sensitivity\t\t5\r\nsfx_volume\t\t8",
+    {"an unended last line one character short of its text",
+     "mouse_sensitivity\t\t5\r\nsfx_volume\t\t8",
      {15, 15, CONTROL_NEITHER},
      "mouse_sensitivity\t\t5\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" +
          times(3, "\r\n") + "use_joystick 0 \r\n"},
-    {"a short DOS file gets empty lines and the texts as lines", doom_config_lines(10), {15, 15, CONTROL_NEITHER},
+    {"a short DOS file gets empty lines and the texts as lines",
+     doom_config_lines(10),
+     {15, 15, CONTROL_NEITHER},
      with_lines(doom_config_lines(10), {{2, "sfx_volume 15 \n"}, {3, "music_volume 15 \n"}}) + times(4, "\r\n") +
          "use_mouse 0 \r\n" + times(3, "\r\n") + "use_joystick 0 \r\n"},
-    {"a short LF file with an unended last line", "mouse_sensitivity\t\t5\nsfx_volume\t\t8", {9, 15, CONTROL_MOUSE},
-     "mouse_sensitivity\t\t5\nsfx_volume 9 \nmusic_volume 15 \n" + times(11, "\n") + "use_mouse 1 \n" +
-         times(3, "\n") + "use_joystick 0 \n"},
-    {"an empty file", "", {15, 15, CONTROL_JOYSTICK},
+    {"a short LF file with an unended last line",
+     "mouse_sensitivity\t\t5\nsfx_volume\t\t8",
+     {9, 15, CONTROL_MOUSE},
+     "mouse_sensitivity\t\t5\nsfx_volume 9 \nmusic_volume 15 \n" + times(11, "\n") + "use_mouse 1 \n" + times(3, "\n") +
+         "use_joystick 0 \n"},
+    {"an empty file",
+     "",
+     {15, 15, CONTROL_JOYSTICK},
      "\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" + times(3, "\r\n") +
          "use_joystick 1 \r\n"},
     {"the name is matched whatever its case", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN, "", "default.cfg"},
@@ -188,10 +209,10 @@ std::string update_in_child(const std::function<void()>& prepare) {
 
 struct NotSavedCase {
     const char* name;
-    std::function<void(const TempDir&)> make;   // lays out the folder
-    std::function<void()> prepare = [] {};      // in the child, before the update
-    const char* reason;                         // after "DEFAULT.CFG not saved: "
-    std::map<std::string, std::string> after;   // files and what they hold then
+    std::function<void(const TempDir&)> make;  // lays out the folder
+    std::function<void()> prepare = [] {};     // in the child, before the update
+    const char* reason;                        // after "DEFAULT.CFG not saved: "
+    std::map<std::string, std::string> after;  // files and what they hold then
 };
 
 // Root may write a file whatever its mode, so the read-only case drops to
@@ -200,20 +221,46 @@ struct NotSavedCase {
 TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy) {
     const std::string SHORT_FILE = doom_config_lines(10);
     std::vector<NotSavedCase> cases = {
-        {"read-only", [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), DOOM); chmod(d.file("DEFAULT.CFG").c_str(), 0444); },
-         [] { if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2); },
-         "Permission denied", {{"DEFAULT.CFG", DOOM}}},
-        {"a FIFO", [](const TempDir& d) { mkfifo(d.file("DEFAULT.CFG").c_str(), 0644); }, [] {}, "not a regular file", {}},
-        {"/dev/zero", [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d.file("DEFAULT.CFG")); }, [] {},
-         "not a regular file", {}},
-        {"/dev/full", [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d.file("DEFAULT.CFG")); }, [] {},
-         "not a regular file", {}},
-        {"a folder", [](const TempDir& d) { std::filesystem::create_directory(d.file("DEFAULT.CFG")); }, [] {},
-         "not a regular file", {}},
+        {"read-only",
+         [&](const TempDir& d) {
+             write_file(d.file("DEFAULT.CFG"), DOOM);
+             chmod(d.file("DEFAULT.CFG").c_str(), 0444);
+         },
+         [] {
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+         },
+         "Permission denied",
+         {{"DEFAULT.CFG", DOOM}}},
+        {"a FIFO",
+         [](const TempDir& d) { mkfifo(d.file("DEFAULT.CFG").c_str(), 0644); },
+         [] {},
+         "not a regular file",
+         {}},
+        {"/dev/zero",
+         [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d.file("DEFAULT.CFG")); },
+         [] {},
+         "not a regular file",
+         {}},
+        {"/dev/full",
+         [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d.file("DEFAULT.CFG")); },
+         [] {},
+         "not a regular file",
+         {}},
+        {"a folder",
+         [](const TempDir& d) { std::filesystem::create_directory(d.file("DEFAULT.CFG")); },
+         [] {},
+         "not a regular file",
+         {}},
         {"two names that match ignoring case",
-         [&](const TempDir& d) { write_file(d.file("default.cfg"), DOOM); write_file(d.file("Default.Cfg"), SHORT_FILE); },
-         [] {}, "the name is ambiguous, Default.Cfg or default.cfg", {{"default.cfg", DOOM}, {"Default.Cfg", SHORT_FILE}}},
-        {"a full disk while padding", [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
+         [&](const TempDir& d) {
+             write_file(d.file("default.cfg"), DOOM);
+             write_file(d.file("Default.Cfg"), SHORT_FILE);
+         },
+         [] {},
+         "the name is ambiguous, Default.Cfg or default.cfg",
+         {{"default.cfg", DOOM}, {"Default.Cfg", SHORT_FILE}}},
+        {"a full disk while padding",
+         [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
          [&] {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
@@ -225,7 +272,8 @@ TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy)
     chmod(dir.path().c_str(), 0755);
     for (const NotSavedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove_all(entry.path());
         c.make(dir);
         EXPECT_EQ(update_in_child(c.prepare), std::string("DEFAULT.CFG not saved: ") + c.reason);
         for (const auto& [name, bytes] : c.after) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;

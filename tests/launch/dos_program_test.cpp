@@ -3,12 +3,12 @@
 // back to the menu, and the starts that cannot happen.
 #include "game_folder.h"
 
-#include "state/state.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/dos_program.h"
 #include "pc/keyboard_table.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "support/fixtures.h"
 #include "support/launcher_run.h"
 
@@ -62,13 +62,17 @@ public:
             const char* old = std::getenv(name.c_str());
             saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value.empty()) unsetenv(name.c_str());
-        else setenv(name.c_str(), value.c_str(), 1);
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
     }
     ~Environment() {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
@@ -129,7 +133,12 @@ TEST(DosProgramDetection, OnlyAWholeMzHeaderMakesADosProgram) {
         std::string contents;  // "/": a directory
         bool dos;
     } cases[] = {
-        {"ELF program", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(57, '\0'), false},
+        {"ELF program",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7) +
+             std::string(57, '\0'),
+         false},
         {"#! script", "#!/bin/sh\nexit 0\n" + rest_of_header, false},
         {"MZ", "MZ" + rest_of_header, true},
         {"ZM", "ZM" + rest_of_header, true},
@@ -141,8 +150,10 @@ TEST(DosProgramDetection, OnlyAWholeMzHeaderMakesADosProgram) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = dir.file(c.name);
-        if (c.contents == "/") std::filesystem::create_directory(file);
-        else write_file(file, c.contents);
+        if (c.contents == "/")
+            std::filesystem::create_directory(file);
+        else
+            write_file(file, c.contents);
         EXPECT_EQ(pc::is_dos_program(file), c.dos);
     }
 }
@@ -227,8 +238,10 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
         const Words& dosbox = host.program_starts[0].arguments;
         ASSERT_GE(dosbox.size(), 5u);
         EXPECT_EQ(dosbox[1], "-conf");
-        if (c.folder_config) EXPECT_EQ(dosbox[2], folder + "/dosbox.conf");
-        else EXPECT_EQ(dosbox[2].rfind(home.path() + "/.dosbox/", 0), 0u) << dosbox[2];
+        if (c.folder_config)
+            EXPECT_EQ(dosbox[2], folder + "/dosbox.conf");
+        else
+            EXPECT_EQ(dosbox[2].rfind(home.path() + "/.dosbox/", 0), 0u) << dosbox[2];
         EXPECT_EQ(dosbox[3], "-conf");
         EXPECT_EQ(dosbox[4].rfind(temporary.path() + "/", 0), 0u) << dosbox[4];
         std::string mount = "mount c " + (c.linked ? dosbox[4].substr(0, dosbox[4].rfind('/')) + "/game" : folder);
@@ -348,7 +361,8 @@ TEST_F(DosRunPath, WithoutDosboxOrADisplayTheStartFailsAndSaysWhy) {
         // A relative PATH entry means the game folder, whose files are not ours to run.
         {"only the game folder's dosbox, through a relative PATH entry",
          {{"PATH", ".:" + empty_path.path()}},
-         "doom2.exe is a DOS program for DOSBox: no dosbox found (Debian package dosbox)", true},
+         "doom2.exe is a DOS program for DOSBox: no dosbox found (Debian package dosbox)",
+         true},
         {"BRK2LNCH_DOSBOX names nothing",
          {{"BRK2LNCH_DOSBOX", "/no/dosbox"}},
          "doom2.exe is a DOS program for DOSBox: no program /no/dosbox (BRK2LNCH_DOSBOX)"},

@@ -22,12 +22,12 @@ constexpr const char* GAME_CONFIG_RECORD = "game-config.txt";
 
 // DOOM II's keys and default values, in the order of its file.
 inline const std::pair<const char*, const char*> DOOM_KEYS[] = {
-    {"mouse_sensitivity", "5"}, {"sfx_volume", "8"},       {"music_volume", "8"},   {"show_messages", "1"},
-    {"key_right", "77"},        {"key_left", "75"},        {"key_up", "72"},        {"key_down", "80"},
-    {"key_strafeleft", "51"},   {"key_straferight", "52"}, {"key_fire", "29"},      {"key_use", "57"},
-    {"key_strafe", "56"},       {"key_speed", "54"},       {"use_mouse", "1"},      {"mouseb_fire", "0"},
-    {"mouseb_strafe", "1"},     {"mouseb_forward", "2"},   {"use_joystick", "0"},   {"joyb_fire", "0"},
-    {"joyb_strafe", "1"},       {"joyb_use", "3"},         {"joyb_speed", "2"},     {"screenblocks", "9"},
+    {"mouse_sensitivity", "5"}, {"sfx_volume", "8"},       {"music_volume", "8"},    {"show_messages", "1"},
+    {"key_right", "77"},        {"key_left", "75"},        {"key_up", "72"},         {"key_down", "80"},
+    {"key_strafeleft", "51"},   {"key_straferight", "52"}, {"key_fire", "29"},       {"key_use", "57"},
+    {"key_strafe", "56"},       {"key_speed", "54"},       {"use_mouse", "1"},       {"mouseb_fire", "0"},
+    {"mouseb_strafe", "1"},     {"mouseb_forward", "2"},   {"use_joystick", "0"},    {"joyb_fire", "0"},
+    {"joyb_strafe", "1"},       {"joyb_use", "3"},         {"joyb_speed", "2"},      {"screenblocks", "9"},
     {"detaillevel", "0"},       {"snd_channels", "3"},     {"chatmacro0", "\"No\""},
 };
 
@@ -57,10 +57,9 @@ inline std::string with_lines(const std::string& file, const std::vector<std::pa
 
 // DEFAULT.CFG as a Run with the built-in settings leaves it.
 inline std::string launched_config() {
-    return with_lines(doom_default_config(), {{2, "sfx_volume 15 \n"},
-                                              {3, "music_volume 15 \n"},
-                                              {15, "use_mouse 0 \r\n"},
-                                              {19, "use_joystick 0 \r\n"}});
+    return with_lines(
+        doom_default_config(),
+        {{2, "sfx_volume 15 \n"}, {3, "music_volume 15 \n"}, {15, "use_mouse 0 \r\n"}, {19, "use_joystick 0 \r\n"}});
 }
 
 // A screen row without its trailing blanks.
@@ -72,11 +71,18 @@ inline std::string trimmed(const std::string& row) { return row.substr(0, row.fi
 inline void write_stand_in_game(const std::string& path, const std::string& record_directory,
                                 const std::string& ending = "exit 0") {
     std::string record = "'" + record_directory + "/";
-    write_file(path, "#!/bin/sh\n"
-                     "printf '%s\\n' \"$@\" > " + record + GAME_ARGUMENTS_RECORD + "'\n"
-                     "pwd > " + record + GAME_DIRECTORY_RECORD + "'\n"
-                     "printf '%s\\n' \"$" + GAME_MARK_VARIABLE + "\" > " + record + GAME_MARK_RECORD + "'\n"
-                     "cat DEFAULT.CFG > " + record + GAME_CONFIG_RECORD + "' 2>/dev/null\n" +
-                     ending + "\n");
+    write_file(path,
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$@\" > " +
+                   record + GAME_ARGUMENTS_RECORD +
+                   "'\n"
+                   "pwd > " +
+                   record + GAME_DIRECTORY_RECORD +
+                   "'\n"
+                   "printf '%s\\n' \"$" +
+                   GAME_MARK_VARIABLE + "\" > " + record + GAME_MARK_RECORD +
+                   "'\n"
+                   "cat DEFAULT.CFG > " +
+                   record + GAME_CONFIG_RECORD + "' 2>/dev/null\n" + ending + "\n");
     chmod(path.c_str(), 0755);
 }

@@ -39,8 +39,8 @@ TEST(GameCommandLine, WordsAndLengthFollowTheSettings) {
         launch_settings.fast_monsters = c.fast;
         launch_settings.respawn_monsters = c.respawn;
         launch_settings.no_monsters = c.no_monsters;
-        Words expected = {"doom2.exe", "-file", "brakmoo2.wad", "-warp", std::to_string(c.warp),
-                          "-skill",    std::to_string(c.skill)};
+        Words expected = {
+            "doom2.exe", "-file", "brakmoo2.wad", "-warp", std::to_string(c.warp), "-skill", std::to_string(c.skill)};
         expected.insert(expected.end(), c.options.begin(), c.options.end());
         SCOPED_TRACE(game_command_line());
         EXPECT_EQ(game_arguments(), expected);
@@ -122,7 +122,8 @@ TEST_F(ProgramStart, InterruptsIgnoredAtTheStartStayIgnoredInTheProgram) {
         unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
         return (mask >> (signal_number - 1) & 1) != 0;
     };
-    struct sigaction ignore{}, old_interrupt{}, old_quit{};
+    struct sigaction ignore {
+    }, old_interrupt{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ASSERT_TRUE(pc::run_program("doom2.exe", {"doom2.exe"}));

@@ -111,7 +111,7 @@ TEST_F(RunPath, RunCellsAndTheKeyStartOneGame) {
         bool key;
         size_t starts;
     } cases[] = {
-        {"click on [", 70, false, 0}, {"click on R", 71, false, 1}, {"click on n", 73, false, 1},
+        {"click on [", 70, false, 0}, {"click on R", 71, false, 1},          {"click on n", 73, false, 1},
         {"click on ]", 74, false, 0}, {"click and R together", 72, true, 1},
     };
     for (const auto& c : cases) {

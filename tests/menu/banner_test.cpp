@@ -15,11 +15,8 @@ namespace {
 
 TEST(QuitQuestion, TheCurtainHalfWayAndTheQuestion) {
     // Esc is seen by the pass at 1000 ms: curtain 1000-1460, typing to 2260.
-    LauncherRun run = run_menu(headless::Script()
-                                   .tap(1000, PcKey::Esc)
-                                   .dump(1230, "curtain")
-                                   .dump(2300, "question")
-                                   .type(2400, "y"));
+    LauncherRun run =
+        run_menu(headless::Script().tap(1000, PcKey::Esc).dump(1230, "curtain").dump(2300, "question").type(2400, "y"));
     EXPECT_EQ(run.exit_code, 0);
     expect_golden(run.dumps.at("curtain"), "curtain_half_way");
     const headless::ScreenDump& question = run.dumps.at("question");
@@ -32,11 +29,11 @@ TEST(QuitQuestion, ADeclinedQuitRedrawsTheMenuAsTheSettingsStand) {
     headless::Script script;
     for (int i = 0; i < 4; ++i) script.tap(1000 + 100 * i, PcKey::PageDown);  // level 5
     uint64_t t = 1500;
-    for (int i = 0; i < 7; ++i, t += 50) script.click(t, 41, 5);    // sound 8
-    for (int i = 0; i < 14; ++i, t += 50) script.click(t, 41, 8);   // music 1
-    script.click(t, 61, 7).click(t + 50, 61, 9);                    // fast, respawn
+    for (int i = 0; i < 7; ++i, t += 50) script.click(t, 41, 5);   // sound 8
+    for (int i = 0; i < 14; ++i, t += 50) script.click(t, 41, 8);  // music 1
+    script.click(t, 61, 7).click(t + 50, 61, 9);                   // fast, respawn
     script.tap(t + 100, PcKey::D).type(t + 200, "3");
-    script.click(t + 300, 44, 11);                                  // joystick
+    script.click(t + 300, 44, 11);  // joystick
     script.tap(t + 400, PcKey::Esc).type(t + 2400, "n");
     script.dump(t + 3500, "redrawn").tap(t + 3600, PcKey::Esc).type(t + 5600, "y");
     LauncherRun run = run_menu(script);
@@ -94,12 +91,14 @@ TEST_F(MenuTest, OnlyYOrLowerYQuits) {
         const char* typed;
         PcKey key;
         int16_t quits;
-    } cases[] = {{"Y", PcKey::None, 1}, {"y", PcKey::None, 1}, {"n", PcKey::None, 0},
-                 {"\r", PcKey::None, 0}, {"", PcKey::Esc, 0}, {"", PcKey::Up, 0}, {"ny", PcKey::None, 0}};
+    } cases[] = {{"Y", PcKey::None, 1}, {"y", PcKey::None, 1}, {"n", PcKey::None, 0}, {"\r", PcKey::None, 0},
+                 {"", PcKey::Esc, 0},   {"", PcKey::Up, 0},    {"ny", PcKey::None, 0}};
     for (const auto& c : cases) {
         headless::Script script;
-        if (c.key != PcKey::None) script.tap(100, c.key);
-        else script.type(100, c.typed);
+        if (c.key != PcKey::None)
+            script.tap(100, c.key);
+        else
+            script.type(100, c.typed);
         start(script);
         key_actions.act_quit = 1;
         EXPECT_EQ(confirm_quit(), c.quits) << c.typed;

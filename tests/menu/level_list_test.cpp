@@ -27,8 +27,10 @@ protected:
         case Input::ClickDown: press_left(35, 14); break;
         }
         bool up = input == Input::Up || input == Input::PageUp || input == Input::ClickUp;
-        if (up) level_list_up();
-        else level_list_down();
+        if (up)
+            level_list_up();
+        else
+            level_list_down();
         key_actions = KeyActions{};
     }
 
@@ -56,10 +58,10 @@ TEST_F(LevelListTest, EachInputMovesOneLevelAndOnlyTheArrowKeysPause) {
         int16_t to;
         uint64_t pause_ms;
     } cases[] = {
-        {5, Input::Up, 4, 150},         {5, Input::PageUp, 4, 0},       {5, Input::ClickUp, 4, 0},
-        {5, Input::Down, 6, 150},       {5, Input::PageDown, 6, 0},     {5, Input::ClickDown, 6, 0},
-        {1, Input::Up, 1, 150},         {1, Input::PageUp, 1, 0},       {1, Input::ClickUp, 1, 0},
-        {30, Input::Down, 30, 0},       {30, Input::PageDown, 30, 0},   {30, Input::ClickDown, 30, 0},
+        {5, Input::Up, 4, 150},   {5, Input::PageUp, 4, 0},     {5, Input::ClickUp, 4, 0},
+        {5, Input::Down, 6, 150}, {5, Input::PageDown, 6, 0},   {5, Input::ClickDown, 6, 0},
+        {1, Input::Up, 1, 150},   {1, Input::PageUp, 1, 0},     {1, Input::ClickUp, 1, 0},
+        {30, Input::Down, 30, 0}, {30, Input::PageDown, 30, 0}, {30, Input::ClickDown, 30, 0},
     };
     for (const auto& c : cases) {
         start(headless::Script().mouse(0, 1, 1, 0));  // releases a click at once
@@ -139,7 +141,11 @@ TEST_F(LevelListTest, LongAndOddNamesStayInsideTheWindow) {
         {"30 characters and LF fill the slot", x30 + "\n", x30, FIXTURE_NAMES[0]},
         {"a zero inside", std::string("Keep\0Hidden\r\n", 13), "Keep", FIXTURE_NAMES[0]},
         {"a lone CR inside", "Two\rParts\r\n", "Two", FIXTURE_NAMES[0]},
-        {"a backspace and a bell show as glyphs", "\bBack\aspace\r\n", "\xE2\x97\x98" "Back" "\xE2\x80\xA2" "space",
+        {"a backspace and a bell show as glyphs", "\bBack\aspace\r\n",
+         "\xE2\x97\x98"
+         "Back"
+         "\xE2\x80\xA2"
+         "space",
          FIXTURE_NAMES[0]},
     };
     start();

@@ -31,7 +31,7 @@ std::string actions_text() {
 
 TEST(KeyTable, OnlySevenMakeCodesSetActions) {
     const std::pair<int, const char*> rows[] = {
-        {0x01, "quit "}, {0x13, "run "}, {0x20, "difficulty "}, {0x48, "up "},
+        {0x01, "quit "},       {0x13, "run "},  {0x20, "difficulty "},     {0x48, "up "},
         {0x49, "up page-up "}, {0x50, "down "}, {0x51, "down page-down "},
     };
     for (int scan_code = 0; scan_code <= 0xFF; ++scan_code) {

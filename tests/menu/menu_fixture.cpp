@@ -13,16 +13,36 @@
 #include <sstream>
 
 const char* const FIXTURE_NAMES[31] = {
-    "Gatehouse", "The Sunken Cloister", "Ash",
-    "Mill of Broken Teeth", "Lantern Row", "Under the Reservoir",
-    "Kiln", "The Long Causeway to Nowhere", "Orchard",
-    "Chapel of Grey Salt", "Vaults", "Tannery at Dusk",
-    "Bell", "Flooded Switchyard", "Crow Market",
-    "The Ossuary Stairs", "Lime Pits", "Weir",
-    "Counting House of Saint Oda", "Rookery", "The Drowned Gallery",
-    "Moat", "Furnace Seven", "Hollow Aqueduct",
-    "Spire", "Cistern of Echoes", "Pale Road",
-    "Hanging Orchard", "Keep", "Brakmoor Heart",
+    "Gatehouse",
+    "The Sunken Cloister",
+    "Ash",
+    "Mill of Broken Teeth",
+    "Lantern Row",
+    "Under the Reservoir",
+    "Kiln",
+    "The Long Causeway to Nowhere",
+    "Orchard",
+    "Chapel of Grey Salt",
+    "Vaults",
+    "Tannery at Dusk",
+    "Bell",
+    "Flooded Switchyard",
+    "Crow Market",
+    "The Ossuary Stairs",
+    "Lime Pits",
+    "Weir",
+    "Counting House of Saint Oda",
+    "Rookery",
+    "The Drowned Gallery",
+    "Moat",
+    "Furnace Seven",
+    "Hollow Aqueduct",
+    "Spire",
+    "Cistern of Echoes",
+    "Pale Road",
+    "Hanging Orchard",
+    "Keep",
+    "Brakmoor Heart",
     "Never Shown",
 };
 
@@ -67,9 +87,12 @@ std::vector<std::string> split_glyphs(const std::string& line) {
     for (size_t i = 0; i < line.size();) {
         size_t length = 1;
         unsigned char lead = static_cast<unsigned char>(line[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
         out.push_back(line.substr(i, length));
         i += length;
     }

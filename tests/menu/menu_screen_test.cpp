@@ -23,7 +23,8 @@ TEST(MenuScreen, TheFirstPassShowsTheWholeMenuCellByCell) {
 TEST(MenuScreen, TheFrameGrowsDownAndTheNamesFillInOneByOne) {
     // 105 ms: sides of rows 2 to 12 drawn. 322 ms: the list box is done and
     // three names stand in it.
-    LauncherRun run = run_menu(headless::Script().dump(105, "frame").dump(322, "names").tap(1000, PcKey::Esc).type(3000, "y"));
+    LauncherRun run =
+        run_menu(headless::Script().dump(105, "frame").dump(322, "names").tap(1000, PcKey::Esc).type(3000, "y"));
     expect_golden(run.dumps.at("frame"), "animation_frame");
     expect_golden(run.dumps.at("names"), "animation_names");
 }

@@ -61,15 +61,12 @@ TEST_F(MenuTest, EveryControlCellTakesALeftClickOnItsRelease) {
         int column, row;
         Handler handler;
     } cells[] = {
-        {35, 4, level_list_up},           {35, 14, level_list_down},
-        {41, 5, sfx_volume_down},         {57, 5, sfx_volume_up},
-        {41, 8, music_volume_down},       {57, 8, music_volume_up},
-        {61, 5, toggle_no_monsters},      {61, 7, toggle_fast_monsters},
-        {61, 9, toggle_respawn_monsters}, {68, 13, enter_difficulty},
-        {69, 13, enter_difficulty},       {70, 13, enter_difficulty},
-        {44, 11, choose_joystick},        {45, 11, choose_joystick},
-        {44, 12, choose_mouse},           {45, 12, choose_mouse},
-        {44, 13, choose_neither},         {45, 13, choose_neither},
+        {35, 4, level_list_up},         {35, 14, level_list_down},     {41, 5, sfx_volume_down},
+        {57, 5, sfx_volume_up},         {41, 8, music_volume_down},    {57, 8, music_volume_up},
+        {61, 5, toggle_no_monsters},    {61, 7, toggle_fast_monsters}, {61, 9, toggle_respawn_monsters},
+        {68, 13, enter_difficulty},     {69, 13, enter_difficulty},    {70, 13, enter_difficulty},
+        {44, 11, choose_joystick},      {45, 11, choose_joystick},     {44, 12, choose_mouse},
+        {45, 12, choose_mouse},         {44, 13, choose_neither},      {45, 13, choose_neither},
         {5, 1, [] { confirm_quit(); }},
     };
     for (const auto& c : cells) {
@@ -89,11 +86,10 @@ TEST_F(MenuTest, OtherCellsAndOtherButtonsMakeNoControlAct) {
         int column, row;
         uint16_t buttons;
     } presses[] = {
-        {34, 4, 1},  {36, 4, 1},  {35, 5, 1},  {35, 13, 1}, {42, 5, 1},  {56, 5, 1},  {58, 5, 1},
-        {40, 8, 1},  {62, 5, 1},  {60, 7, 1},  {61, 6, 1},  {67, 13, 1}, {71, 13, 1}, {43, 11, 1},
-        {46, 12, 1}, {44, 10, 1}, {4, 1, 1},   {6, 1, 1},   {70, 24, 1}, {74, 24, 1},
-        {5, 1, 2},   {41, 5, 2},  {61, 7, 2},  {68, 13, 2}, {45, 11, 2}, {35, 4, 2},  {71, 24, 2},
-        {57, 8, 4},  {44, 12, 3},
+        {34, 4, 1},  {36, 4, 1}, {35, 5, 1},  {35, 13, 1}, {42, 5, 1},  {56, 5, 1},  {58, 5, 1},  {40, 8, 1},
+        {62, 5, 1},  {60, 7, 1}, {61, 6, 1},  {67, 13, 1}, {71, 13, 1}, {43, 11, 1}, {46, 12, 1}, {44, 10, 1},
+        {4, 1, 1},   {6, 1, 1},  {70, 24, 1}, {74, 24, 1}, {5, 1, 2},   {41, 5, 2},  {61, 7, 2},  {68, 13, 2},
+        {45, 11, 2}, {35, 4, 2}, {71, 24, 2}, {57, 8, 4},  {44, 12, 3},
     };
     for (const auto& p : presses) {
         start(headless::Script().mouse(RELEASE, 1, 1, 0));
@@ -124,9 +120,9 @@ TEST_F(MenuTest, TheSlidersMoveTheKnobOneStepAndStopAtTheEnds) {
         int column, row;
         int16_t from, to;
     } cases[] = {
-        {sfx_volume_down, 41, 5, 15, 14},  {sfx_volume_up, 57, 5, 14, 15},  {sfx_volume_down, 41, 5, 2, 1},
-        {sfx_volume_down, 41, 5, 1, 1},    {sfx_volume_up, 57, 5, 15, 15},  {music_volume_down, 41, 8, 8, 7},
-        {music_volume_up, 57, 8, 7, 8},    {music_volume_up, 57, 8, 1, 2},  {music_volume_down, 41, 8, 1, 1},
+        {sfx_volume_down, 41, 5, 15, 14}, {sfx_volume_up, 57, 5, 14, 15}, {sfx_volume_down, 41, 5, 2, 1},
+        {sfx_volume_down, 41, 5, 1, 1},   {sfx_volume_up, 57, 5, 15, 15}, {music_volume_down, 41, 8, 8, 7},
+        {music_volume_up, 57, 8, 7, 8},   {music_volume_up, 57, 8, 1, 2}, {music_volume_down, 41, 8, 1, 1},
     };
     for (const auto& c : cases) {
         start(headless::Script().mouse(RELEASE, 1, 1, 0));
@@ -144,7 +140,10 @@ TEST_F(MenuTest, TheSlidersMoveTheKnobOneStepAndStopAtTheEnds) {
 }
 
 TEST_F(MenuTest, TheEnemyBoxesToggleIndependently) {
-    start(headless::Script().mouse(RELEASE, 1, 1, 0).mouse(RELEASE + 100, 1, 1, 0).mouse(RELEASE + 200, 1, 1, 0)
+    start(headless::Script()
+              .mouse(RELEASE, 1, 1, 0)
+              .mouse(RELEASE + 100, 1, 1, 0)
+              .mouse(RELEASE + 200, 1, 1, 0)
               .mouse(RELEASE + 300, 1, 1, 0));
     draw_menu();
     press_left(61, 5);

@@ -121,7 +121,8 @@ TEST_F(DataFileTest, DamagedFilesAreInvalid) {
         std::string bytes;
     } const cases[] = {
         {"magic of another case", build_data_file({.magic = "brkWAD:", .name_lines = standard_name_lines()})},
-        {"zero in the magic", build_data_file({.magic = std::string("Brk\0AD:", 7), .name_lines = standard_name_lines()})},
+        {"zero in the magic",
+         build_data_file({.magic = std::string("Brk\0AD:", 7), .name_lines = standard_name_lines()})},
         {"shorter than the magic", "Brk"},
         {"magic only", "BrkWAD:"},
         {"ends before the picture's last byte", good.substr(0, good.size() - 1)},

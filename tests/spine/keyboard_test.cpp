@@ -83,10 +83,10 @@ TEST(KeyTable, CharactersMapToTheirKeys) {
         pc::PcKey key;
         bool shift, ctrl;
     } const cases[] = {
-        {'y', pc::PcKey::Y, false, false}, {'Y', pc::PcKey::Y, true, false},
+        {'y', pc::PcKey::Y, false, false},      {'Y', pc::PcKey::Y, true, false},
         {'3', pc::PcKey::Digit3, false, false}, {'?', pc::PcKey::Slash, true, false},
         {'\r', pc::PcKey::Enter, false, false}, {0x1B, pc::PcKey::Esc, false, false},
-        {0x03, pc::PcKey::C, false, true}, {' ', pc::PcKey::Space, false, false},
+        {0x03, pc::PcKey::C, false, true},      {' ', pc::PcKey::Space, false, false},
     };
     for (const auto& c : cases) {
         pc::PcKey key;

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 class CellClickTest : public ::testing::Test {
 protected:
     void start(headless::Script script) {
@@ -82,7 +81,10 @@ TEST(RequireMouse, WithoutADriverTheMenuStaysWithTheMessageAndExitCodeIsOne) {
     LauncherRun run = run_launcher({"-skip"}, {}, dir.path(), options);
     EXPECT_EQ(run.exit_code, 1);
     // Written where the drawing left the cursor, after "R - Run", over the menu.
-    EXPECT_NE(run.final_screen.row(22).find("R - Run" "Mouse not "), std::string::npos) << run.final_screen.row(22);
+    EXPECT_NE(run.final_screen.row(22).find("R - Run"
+                                            "Mouse not "),
+              std::string::npos)
+        << run.final_screen.row(22);
     EXPECT_EQ(run.final_screen.row(23).substr(0, 8), "detected");
     EXPECT_NE(run.final_screen.row(1).find("Brakmoor 2"), std::string::npos);  // no farewell banner
     EXPECT_TRUE(run.keyboard_vector_restored);

@@ -1,9 +1,9 @@
 #include "support/fixtures.h"
 
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdlib.h>
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/brk2lnch-test-XXXXXX";
@@ -35,9 +35,8 @@ std::string standard_name_lines() {
 
 std::string build_data_file(const DataFileParts& parts) {
     std::string file = parts.magic;
-    int offset = parts.section_offset >= 0
-                     ? parts.section_offset
-                     : static_cast<int>(9 + parts.name_lines.size() + parts.between.size());
+    int offset = parts.section_offset >= 0 ? parts.section_offset
+                                           : static_cast<int>(9 + parts.name_lines.size() + parts.between.size());
     int field = parts.offset_field >= 0 ? parts.offset_field : offset;
     file += static_cast<char>(field & 0xFF);
     file += static_cast<char>((field >> 8) & 0xFF);

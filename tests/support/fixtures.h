@@ -26,12 +26,12 @@ std::string read_file(const std::string& path);
 struct DataFileParts {
     std::string magic = "BrkWAD:";
     std::string name_lines = {};  // the 31 lines, with their line ends
-    int section_offset = -1;    // where the sections are; -1: right after the names
-    int offset_field = -1;      // the offset the header says; -1: section_offset
+    int section_offset = -1;      // where the sections are; -1: right after the names
+    int offset_field = -1;        // the offset the header says; -1: section_offset
     std::string between = {};     // bytes between the names and the sections
     std::string palette = {};     // 768 bytes; empty: a test palette
     int picture_size = 16800;
-    std::string picture = {};     // empty: picture_size test pixels
+    std::string picture = {};  // empty: picture_size test pixels
 };
 
 // "Level k" names, each ended by CR LF.

@@ -28,8 +28,7 @@ void write_record() {
     std::ofstream out(child_record_path);
     for (const auto& [name, dump] : child_host->dumps) write_dump(out, name, dump);
     write_dump(out, "(final)", headless::take_dump(child_host->now_ms()));
-    out << "VECTOR "
-        << (pc::get_interrupt_vector(pc::KEYBOARD_INTERRUPT) == pc::bios_keyboard_handler ? 1 : 0) << '\n';
+    out << "VECTOR " << (pc::get_interrupt_vector(pc::KEYBOARD_INTERRUPT) == pc::bios_keyboard_handler ? 1 : 0) << '\n';
     for (const auto& start : child_host->program_starts) {
         out << "PROGRAM " << start.at_ms << ' ' << start.path << '\n';
         for (const auto& argument : start.arguments) out << "ARG " << argument << '\n';
@@ -51,13 +50,16 @@ LauncherRun read_record(const std::string& path) {
         if (word == "DUMP") {
             std::string name;
             headless::ScreenDump d;
-            in >> std::quoted(name) >> d.at_ms >> d.cursor_column >> d.cursor_row >> d.cursor_shape >> d.pointer_visible;
+            in >> std::quoted(name) >> d.at_ms >> d.cursor_column >> d.cursor_row >> d.cursor_shape >>
+                d.pointer_visible;
             in.ignore(1);
             d.characters = read_lines(in, pc::TEXT_ROWS);
             d.foreground = read_lines(in, pc::TEXT_ROWS);
             d.background = read_lines(in, pc::TEXT_ROWS);
-            if (name == "(final)") run.final_screen = d;
-            else run.dumps[name] = d;
+            if (name == "(final)")
+                run.final_screen = d;
+            else
+                run.dumps[name] = d;
         } else if (word == "VECTOR") {
             in >> run.keyboard_vector_restored;
         } else if (word == "PROGRAM") {
@@ -74,8 +76,7 @@ LauncherRun read_record(const std::string& path) {
 }
 
 [[noreturn]] void run_child(const std::vector<std::string>& arguments, const headless::Script& script,
-                            const std::string& directory, headless::Options options,
-                            const std::string& output_path) {
+                            const std::string& directory, headless::Options options, const std::string& output_path) {
     if (chdir(directory.c_str()) != 0) std::_Exit(120);
     if (!options.stdout_is_screen && std::freopen(output_path.c_str(), "w", stdout) == nullptr) std::_Exit(121);
     static headless::HeadlessHost host(script, options);

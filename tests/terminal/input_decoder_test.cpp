@@ -59,21 +59,59 @@ void check(const std::vector<Case>& cases) {
 
 TEST(InputDecoder, LegacyKeys) {
     check({
-        {"\x1b[A", "press Up"}, {"\x1b[B", "press Down"}, {"\x1b[C", "press Right"}, {"\x1b[D", "press Left"},
-        {"\x1bOA", "press Up"}, {"\x1bOB", "press Down"},
-        {"\x1b[H", "press Home"}, {"\x1b[F", "press End"}, {"\x1bOH", "press Home"}, {"\x1b[1~", "press Home"},
-        {"\x1b[4~", "press End"}, {"\x1b[7~", "press Home"}, {"\x1b[8~", "press End"},
-        {"\x1b[2~", "press Insert"}, {"\x1b[3~", "press Delete"}, {"\x1b[5~", "press PgUp"}, {"\x1b[6~", "press PgDn"},
-        {"\x1bOP", "press F1"}, {"\x1bOQ", "press F2"}, {"\x1bOR", "press F3"}, {"\x1bOS", "press F4"},
-        {"\x1b[11~", "press F1"}, {"\x1b[[A", "press F1"}, {"\x1b[[E", "press F5"},
-        {"\x1b[15~", "press F5"}, {"\x1b[17~", "press F6"}, {"\x1b[18~", "press F7"}, {"\x1b[19~", "press F8"},
-        {"\x1b[20~", "press F9"}, {"\x1b[21~", "press F10"}, {"\x1b[23~", "press F11"}, {"\x1b[24~", "press F12"},
-        {"\x1b[1;2A", "press Up shift"}, {"\x1b[1;5B", "press Down ctrl"}, {"\x1b[5;3~", "press PgUp alt"},
-        {"\x1b[1;7P", "press F1 ctrl alt"}, {"\x1bO5Q", "press F2 ctrl"}, {"\x1b[Z", "press Tab shift"},
-        {"\r", "press Enter"}, {"\x7f", "press Backspace"}, {"\b", "press Backspace"}, {"\t", "press Tab"},
-        {"r", "press R"}, {"R", "press R shift"}, {"1", "press 1"}, {"!", "press 1 shift"}, {" ", "press Space"},
-        {"\x03", "press C ctrl"}, {"\x1a", "press Z ctrl"}, {"\n", "press J ctrl"},
-        {"\x1br", "press R alt"}, {"\x1bY", "press Y shift alt"}, {"\x1b\r", "press Enter alt"},
+        {"\x1b[A", "press Up"},
+        {"\x1b[B", "press Down"},
+        {"\x1b[C", "press Right"},
+        {"\x1b[D", "press Left"},
+        {"\x1bOA", "press Up"},
+        {"\x1bOB", "press Down"},
+        {"\x1b[H", "press Home"},
+        {"\x1b[F", "press End"},
+        {"\x1bOH", "press Home"},
+        {"\x1b[1~", "press Home"},
+        {"\x1b[4~", "press End"},
+        {"\x1b[7~", "press Home"},
+        {"\x1b[8~", "press End"},
+        {"\x1b[2~", "press Insert"},
+        {"\x1b[3~", "press Delete"},
+        {"\x1b[5~", "press PgUp"},
+        {"\x1b[6~", "press PgDn"},
+        {"\x1bOP", "press F1"},
+        {"\x1bOQ", "press F2"},
+        {"\x1bOR", "press F3"},
+        {"\x1bOS", "press F4"},
+        {"\x1b[11~", "press F1"},
+        {"\x1b[[A", "press F1"},
+        {"\x1b[[E", "press F5"},
+        {"\x1b[15~", "press F5"},
+        {"\x1b[17~", "press F6"},
+        {"\x1b[18~", "press F7"},
+        {"\x1b[19~", "press F8"},
+        {"\x1b[20~", "press F9"},
+        {"\x1b[21~", "press F10"},
+        {"\x1b[23~", "press F11"},
+        {"\x1b[24~", "press F12"},
+        {"\x1b[1;2A", "press Up shift"},
+        {"\x1b[1;5B", "press Down ctrl"},
+        {"\x1b[5;3~", "press PgUp alt"},
+        {"\x1b[1;7P", "press F1 ctrl alt"},
+        {"\x1bO5Q", "press F2 ctrl"},
+        {"\x1b[Z", "press Tab shift"},
+        {"\r", "press Enter"},
+        {"\x7f", "press Backspace"},
+        {"\b", "press Backspace"},
+        {"\t", "press Tab"},
+        {"r", "press R"},
+        {"R", "press R shift"},
+        {"1", "press 1"},
+        {"!", "press 1 shift"},
+        {" ", "press Space"},
+        {"\x03", "press C ctrl"},
+        {"\x1a", "press Z ctrl"},
+        {"\n", "press J ctrl"},
+        {"\x1br", "press R alt"},
+        {"\x1bY", "press Y shift alt"},
+        {"\x1b\r", "press Enter alt"},
         {"yN", "press Y, press N shift"},
         {"\xc3\xa9", ""},  // é: no key of the US layout types it
     });
@@ -82,41 +120,67 @@ TEST(InputDecoder, LegacyKeys) {
 
 TEST(InputDecoder, KittyReportsWithEventTypesAndModifiers) {
     check({
-        {"\x1b[114u", "press R"}, {"\x1b[114;1:1u", "press R"}, {"\x1b[114;1:2u", "repeat R"},
-        {"\x1b[114;1:3u", "release R"}, {"\x1b[114;2u", "press R shift"}, {"\x1b[114;5:3u", "release R ctrl"},
-        {"\x1b[114;3:2u", "repeat R alt"}, {"\x1b[49;2u", "press 1 shift"},
-        {"\x1b[1;1:3A", "release Up"}, {"\x1b[1;2:2B", "repeat Down shift"}, {"\x1b[6;1:3~", "release PgDn"},
-        {"\x1b[27u", "press Esc"}, {"\x1b[27;1:3u", "release Esc"}, {"\x1b[13u", "press Enter"},
-        {"\x1b[9u", "press Tab"}, {"\x1b[127u", "press Backspace"},
-        {"\x1b[57441u", "press LeftShift"}, {"\x1b[57441;2:3u", "release LeftShift shift"},
-        {"\x1b[57442;5u", "press LeftCtrl ctrl"}, {"\x1b[57447u", "press RightShift"},
-        {"\x1b[57419u", "press Up"}, {"\x1b[57422;1:3u", "release PgDn"}, {"\x1b[57407u", "press 8"},
-        {"\x1b[97;65u", "press A shift"},          // Caps Lock
-        {"\x1b[1089::100u", "press D"},            // a Cyrillic layout: the base layout key counts
+        {"\x1b[114u", "press R"},
+        {"\x1b[114;1:1u", "press R"},
+        {"\x1b[114;1:2u", "repeat R"},
+        {"\x1b[114;1:3u", "release R"},
+        {"\x1b[114;2u", "press R shift"},
+        {"\x1b[114;5:3u", "release R ctrl"},
+        {"\x1b[114;3:2u", "repeat R alt"},
+        {"\x1b[49;2u", "press 1 shift"},
+        {"\x1b[1;1:3A", "release Up"},
+        {"\x1b[1;2:2B", "repeat Down shift"},
+        {"\x1b[6;1:3~", "release PgDn"},
+        {"\x1b[27u", "press Esc"},
+        {"\x1b[27;1:3u", "release Esc"},
+        {"\x1b[13u", "press Enter"},
+        {"\x1b[9u", "press Tab"},
+        {"\x1b[127u", "press Backspace"},
+        {"\x1b[57441u", "press LeftShift"},
+        {"\x1b[57441;2:3u", "release LeftShift shift"},
+        {"\x1b[57442;5u", "press LeftCtrl ctrl"},
+        {"\x1b[57447u", "press RightShift"},
+        {"\x1b[57419u", "press Up"},
+        {"\x1b[57422;1:3u", "release PgDn"},
+        {"\x1b[57407u", "press 8"},
+        {"\x1b[97;65u", "press A shift"},  // Caps Lock
+        {"\x1b[1089::100u", "press D"},    // a Cyrillic layout: the base layout key counts
         {"\x1b[1089:1057:100;2u", "press D shift"},
-        {"\x1b[57444u", ""},                       // Super: no PC key
+        {"\x1b[57444u", ""},  // Super: no PC key
     });
 }
 
 TEST(InputDecoder, SgrAndX10Mouse) {
     check({
-        {"\x1b[<0;10;5M", "mouse press 0 at 10,5"}, {"\x1b[<0;10;5m", "mouse release 0 at 10,5"},
-        {"\x1b[<2;3;4M", "mouse press 1 at 3,4"}, {"\x1b[<1;3;4M", "mouse press 2 at 3,4"},
-        {"\x1b[<2;3;4m", "mouse release 1 at 3,4"}, {"\x1b[<16;3;3M", "mouse press 0 at 3,3"},
-        {"\x1b[<32;11;5M", "mouse motion 0 at 11,5"}, {"\x1b[<35;80;25M", "mouse motion -1 at 80,25"},
-        {"\x1b[<64;1;1M", "mouse wheel up -1 at 1,1"}, {"\x1b[<65;2;1M", "mouse wheel down -1 at 2,1"},
-        {"\x1b[<66;2;1M", ""}, {"\x1b[<128;2;1M", ""},
-        {"\x1b[M !!", "mouse press 0 at 1,1"}, {"\x1b[M#*%", "mouse release -1 at 10,5"},
+        {"\x1b[<0;10;5M", "mouse press 0 at 10,5"},
+        {"\x1b[<0;10;5m", "mouse release 0 at 10,5"},
+        {"\x1b[<2;3;4M", "mouse press 1 at 3,4"},
+        {"\x1b[<1;3;4M", "mouse press 2 at 3,4"},
+        {"\x1b[<2;3;4m", "mouse release 1 at 3,4"},
+        {"\x1b[<16;3;3M", "mouse press 0 at 3,3"},
+        {"\x1b[<32;11;5M", "mouse motion 0 at 11,5"},
+        {"\x1b[<35;80;25M", "mouse motion -1 at 80,25"},
+        {"\x1b[<64;1;1M", "mouse wheel up -1 at 1,1"},
+        {"\x1b[<65;2;1M", "mouse wheel down -1 at 2,1"},
+        {"\x1b[<66;2;1M", ""},
+        {"\x1b[<128;2;1M", ""},
+        {"\x1b[M !!", "mouse press 0 at 1,1"},
+        {"\x1b[M#*%", "mouse release -1 at 10,5"},
     });
 }
 
 TEST(InputDecoder, AnswersToQueries) {
     check({
-        {"\x1b[?62;4;22c", "device attributes 62;4;22"}, {"\x1b[?1;2c", "device attributes 1;2"},
-        {"\x1b[?15u", "kitty flags 15"}, {"\x1b[?0u", "kitty flags 0"},
-        {"\x1b_Gi=31;OK\x1b\\", "kitty graphics ok"}, {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", "kitty graphics error"},
-        {"\x1b[?12;40R", "cursor at 40,12"}, {"\x1b[?1000;1$y", "mode 1000 is 1"},
-        {"\x1b[?1000;0$y", "mode 1000 is 0"}, {"\x1b[?1000;2$y", "mode 1000 is 2"},
+        {"\x1b[?62;4;22c", "device attributes 62;4;22"},
+        {"\x1b[?1;2c", "device attributes 1;2"},
+        {"\x1b[?15u", "kitty flags 15"},
+        {"\x1b[?0u", "kitty flags 0"},
+        {"\x1b_Gi=31;OK\x1b\\", "kitty graphics ok"},
+        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", "kitty graphics error"},
+        {"\x1b[?12;40R", "cursor at 40,12"},
+        {"\x1b[?1000;1$y", "mode 1000 is 1"},
+        {"\x1b[?1000;0$y", "mode 1000 is 0"},
+        {"\x1b[?1000;2$y", "mode 1000 is 2"},
     });
     // CSI 1;2R is Shift+F3 too: only an expected report is a cursor position.
     EXPECT_EQ(decode("\x1b[1;2R"), "press F3 shift");
@@ -126,13 +190,26 @@ TEST(InputDecoder, AnswersToQueries) {
 
 TEST(InputDecoder, GarbageIsDroppedWholeNeverTyped) {
     check({
-        {"\x1b[99~", ""}, {"\x1b[5;5z", ""}, {"\x1b[25$y", ""}, {"\x1b[>0;95;0c", ""}, {"\x1b[I", ""},
-        {"\x1b]11;rgb:0000/0000/0000\x07", ""}, {"\x1bP>|xterm(380)\x1b\\", ""}, {"\x1b_Gbad\x1b", ""},
-        {"\x1b[12\x01", "press A ctrl"},        // broken off by a control: the sequence goes, the key stays
-        {"\x1b[12\x1b[B", "press Down"},        // broken off by a new sequence
+        {"\x1b[99~", ""},
+        {"\x1b[5;5z", ""},
+        {"\x1b[25$y", ""},
+        {"\x1b[>0;95;0c", ""},
+        {"\x1b[I", ""},
+        {"\x1b]11;rgb:0000/0000/0000\x07", ""},
+        {"\x1bP>|xterm(380)\x1b\\", ""},
+        {"\x1b_Gbad\x1b", ""},
+        {"\x1b[12\x01", "press A ctrl"},  // broken off by a control: the sequence goes, the key stays
+        {"\x1b[12\x1b[B", "press Down"},  // broken off by a new sequence
         {"\x1bO\x7f", "press Backspace"},
-        {"\xff\xfe" "x", "press X"}, {"\xe2\x94" "x", "press X"},  // broken UTF-8
-        {"\x1b[1;", ""}, {"\x1b[<0;10", ""}, {"\x1b_Gi=31", ""},  // never finished
+        {"\xff\xfe"
+         "x",
+         "press X"},
+        {"\xe2\x94"
+         "x",
+         "press X"},  // broken UTF-8
+        {"\x1b[1;", ""},
+        {"\x1b[<0;10", ""},
+        {"\x1b_Gi=31", ""},  // never finished
     });
 }
 

@@ -102,7 +102,6 @@ TEST(InputQueue, MouseButtonsChangeOnePerCall) {
     EXPECT_EQ(steps_for("\x1b[M !!\x1b[<2;1;1M\x1b[M#!!", true), "[m0,0/1][m0,0/3][m0,0/0]");
 }
 
-
 // A model of the menu's loop on a virtual clock, for held keys: each pass
 // moves the list while the PC sees the key down (an arrow then pauses 150 ms,
 // PgDn does not), and ends in an idle call that waits up to a frame. Reads
@@ -148,7 +147,8 @@ Movement run_list(const std::vector<Read>& reads, bool arrow, bool reports_relea
         if (down) {
             ++movement.moves;
             movement.last_move_ms = now;
-            for (uint64_t until = now + 150; arrow && now < until;) idle(until, false);
+            const uint64_t until = now + 150;
+            while (arrow && now < until) idle(until, false);
         }
         idle(now + pc::FRAME_MS, true);
     }

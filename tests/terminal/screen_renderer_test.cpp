@@ -19,7 +19,7 @@ using terminal::ScreenRenderer;
 
 class VirtualTerminal {
 public:
-    VirtualTerminal(int columns, int rows) : columns_(columns), rows_(rows) {
+    VirtualTerminal(int columns, int rows) {
         vt_ = vterm_new(rows, columns);
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
@@ -58,7 +58,6 @@ private:
         if (property == VTERM_PROP_CURSORVISIBLE) static_cast<VirtualTerminal*>(self)->cursor_visible = value->boolean;
         return 1;
     }
-    int columns_, rows_;
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
@@ -124,8 +123,8 @@ struct Random {
 
 // Characters the launcher's screens are made of, controls and blanks included.
 uint8_t some_character(Random& random) {
-    static constexpr uint8_t CHARACTERS[] = {' ', ' ', ' ', 0x00, 0xFF, 'A', 'z', '7', 0x1B, 0x07, 0x0A, 0x0D, 0x7F,
-                                             0x18, 0x19, 0xC4, 0xCD, 0xBA, 0xC9, 0xDB, 0xB0, 0xFE, 0x10, 0x11};
+    static constexpr uint8_t CHARACTERS[] = {' ',  ' ',  ' ',  0x00, 0xFF, 'A',  'z',  '7',  0x1B, 0x07, 0x0A, 0x0D,
+                                             0x7F, 0x18, 0x19, 0xC4, 0xCD, 0xBA, 0xC9, 0xDB, 0xB0, 0xFE, 0x10, 0x11};
     return CHARACTERS[random.next(sizeof CHARACTERS)];
 }
 
@@ -171,11 +170,11 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
         int left = 1, top = 1;
     };
     const Setup setups[] = {
-        {{ANSI, true, false, false}, 80, 25},        {{RGB, true, false, false}, 80, 25},
-        {{RGB, true, true, true}, 80, 25},           {{ANSI, true, true, false}, 100, 30},
-        {{ANSI, false, false, true}, 80, 25},        {{RGB, false, true, true}, 132, 43},
-        {{ANSI, true, true, true}, 100, 30, 11, 3},  {{ANSI, true, true, true}, 90, 26, 11, 2},
-        {{PALETTE, true, true, true}, 80, 25},       {{PALETTE, false, false, false}, 100, 30, 11, 3},
+        {{ANSI, true, false, false}, 80, 25},       {{RGB, true, false, false}, 80, 25},
+        {{RGB, true, true, true}, 80, 25},          {{ANSI, true, true, false}, 100, 30},
+        {{ANSI, false, false, true}, 80, 25},       {{RGB, false, true, true}, 132, 43},
+        {{ANSI, true, true, true}, 100, 30, 11, 3}, {{ANSI, true, true, true}, 90, 26, 11, 2},
+        {{PALETTE, true, true, true}, 80, 25},      {{PALETTE, false, false, false}, 100, 30, 11, 3},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE("colour mode " + std::to_string(static_cast<int>(setup.options.colours)) + ", utf8 " +

@@ -18,17 +18,17 @@ TEST(TerminalTraits, ColourModeFromColortermAndTerminfo) {
         ColourMode expected;
     };
     const Case cases[] = {
-        {nullptr, {-1, false, false}, ColourMode::Ansi16},          // no terminfo entry
-        {nullptr, {8, false, false}, ColourMode::Ansi16},           // xterm, linux, screen
-        {nullptr, {16, false, false}, ColourMode::Ansi16},          // xterm-16color
-        {nullptr, {88, false, false}, ColourMode::Ansi16},          // rxvt-unicode's 88 are not xterm's
-        {nullptr, {256, false, false}, ColourMode::Palette256},     // xterm-256color, tmux-256color
+        {nullptr, {-1, false, false}, ColourMode::Ansi16},       // no terminfo entry
+        {nullptr, {8, false, false}, ColourMode::Ansi16},        // xterm, linux, screen
+        {nullptr, {16, false, false}, ColourMode::Ansi16},       // xterm-16color
+        {nullptr, {88, false, false}, ColourMode::Ansi16},       // rxvt-unicode's 88 are not xterm's
+        {nullptr, {256, false, false}, ColourMode::Palette256},  // xterm-256color, tmux-256color
         {"", {256, false, false}, ColourMode::Palette256},
-        {"yes", {256, false, false}, ColourMode::Palette256},       // not a promise of RGB
+        {"yes", {256, false, false}, ColourMode::Palette256},  // not a promise of RGB
         {"truecolor", {8, false, false}, ColourMode::TrueColour},
         {"24bit", {-1, false, false}, ColourMode::TrueColour},
-        {nullptr, {256, true, false}, ColourMode::TrueColour},      // terminfo RGB
-        {nullptr, {256, false, true}, ColourMode::TrueColour},      // tmux's Tc
+        {nullptr, {256, true, false}, ColourMode::TrueColour},         // terminfo RGB
+        {nullptr, {256, false, true}, ColourMode::TrueColour},         // tmux's Tc
         {nullptr, {0x1000000, false, false}, ColourMode::TrueColour},  // a direct-colour entry
     };
     for (const Case& c : cases) {
@@ -56,7 +56,10 @@ TEST(TerminalTraits, ColourModeOfInstalledTerminals) {
     std::string saved_colorterm = std::getenv("COLORTERM") ? std::getenv("COLORTERM") : "";
     for (const Case& c : cases) {
         setenv("TERM", c.term, 1);
-        if (c.colorterm) setenv("COLORTERM", c.colorterm, 1); else unsetenv("COLORTERM");
+        if (c.colorterm)
+            setenv("COLORTERM", c.colorterm, 1);
+        else
+            unsetenv("COLORTERM");
         EXPECT_EQ(terminal::read_terminal_traits(-1).colours, c.expected) << c.term;
     }
     setenv("TERM", saved_term.c_str(), 1);
@@ -74,7 +77,7 @@ TEST(TerminalTraits, MultiplexerFromTermTmuxOrSty) {
         {"xterm-256color", nullptr, nullptr, false},
         {"xterm-256color", "", "", false},
         {"tmux-256color", nullptr, nullptr, true},
-        {"screen", nullptr, nullptr, true},         // GNU screen, or tmux by its old default
+        {"screen", nullptr, nullptr, true},  // GNU screen, or tmux by its old default
         {"screen.xterm-256color", nullptr, nullptr, true},
         {"xterm-256color", "/tmp/tmux-0/default,123,0", nullptr, true},  // TERM overridden inside tmux
         {"xterm-256color", nullptr, "123.pts-0.host", true},

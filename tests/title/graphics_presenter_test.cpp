@@ -28,11 +28,11 @@ struct FitCase {
 
 TEST(GraphicsPresenter, PictureKeepsTheScreensShapeCentredInItsBlock) {
     const FitCase cases[] = {
-        {80, 25, 0, 0, false, {6, 0, 67, 25}},     // limited by the height; cells twice as tall as wide
-        {80, 25, 10, 20, false, {6, 0, 67, 25}},   // the same, told
-        {80, 60, 0, 0, false, {0, 15, 80, 30}},    // limited by the width
-        {80, 25, 9, 18, true, {8, 0, 64, 24}},     // a pixel image keeps the last row free
-        {100, 30, 10, 10, false, {30, 0, 40, 30}}, // square cells
+        {80, 25, 0, 0, false, {6, 0, 67, 25}},      // limited by the height; cells twice as tall as wide
+        {80, 25, 10, 20, false, {6, 0, 67, 25}},    // the same, told
+        {80, 60, 0, 0, false, {0, 15, 80, 30}},     // limited by the width
+        {80, 25, 9, 18, true, {8, 0, 64, 24}},      // a pixel image keeps the last row free
+        {100, 30, 10, 10, false, {30, 0, 40, 30}},  // square cells
         {1, 1, 0, 0, true, {0, 0, 1, 1}},
     };
     for (const FitCase& c : cases) {
@@ -65,10 +65,13 @@ public:
         if (c.chars[0] == 0) return " ";
         char utf8[8] = {};
         uint32_t u = c.chars[0];
-        if (u < 0x80) utf8[0] = static_cast<char>(u);
-        else if (u < 0x800) utf8[0] = static_cast<char>(0xC0 | u >> 6), utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
-        else utf8[0] = static_cast<char>(0xE0 | u >> 12), utf8[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F)),
-             utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
+        if (u < 0x80)
+            utf8[0] = static_cast<char>(u);
+        else if (u < 0x800)
+            utf8[0] = static_cast<char>(0xC0 | u >> 6), utf8[1] = static_cast<char>(0x80 | (u & 0x3F));
+        else
+            utf8[0] = static_cast<char>(0xE0 | u >> 12), utf8[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+            utf8[2] = static_cast<char>(0x80 | (u & 0x3F));
         return utf8;
     }
     // The column (from 1) where `wanted` (ASCII) begins in the row, or 0.
@@ -181,7 +184,11 @@ TEST(GraphicsPresenter, TextOfTheGraphicsScreenIsShownAsTextAtItsPlace) {
     Screen screen(80, 25);
     screen.feed(bytes);
     int at = screen.find_text(24, 80, prompt);
-    ASSERT_NE(at, 0) << [&] { std::string r; for (int c = 1; c <= 80; ++c) r += screen.text(c, 24); return r; }();
+    ASSERT_NE(at, 0) << [&] {
+        std::string r;
+        for (int c = 1; c <= 80; ++c) r += screen.text(c, 24);
+        return r;
+    }();
     // Grid columns 11 to 24 lie over terminal columns 25 to 47 of the picture.
     EXPECT_GE(at, 25);
     EXPECT_LE(at + 14, 48);
@@ -322,8 +329,10 @@ SixelImage decode_sixels(const std::string& bytes) {
             colour = number();
             if (i < end && bytes[i] == ';') {
                 ++i, number(), ++i;
-                int r = number(); ++i;
-                int g = number(); ++i;
+                int r = number();
+                ++i;
+                int g = number();
+                ++i;
                 image.palette[colour] = {r, g, number()};
             }
         } else if (c == '$') {

@@ -29,7 +29,9 @@ std::string psf2_font(int height, bool table) {
     std::string f = "\x72\xB5\x4A\x86";
     f += u32(0) + u32(32) + u32(table ? 1 : 0) + u32(2) + u32(8) + u32(height) + u32(8);
     for (int i = 0; i < height / 8; ++i) f += glyph_bytes(GLYPH_ONE) + glyph_bytes(GLYPH_TWO);
-    if (table) f += "A\xFF\xE2\x96\x88\xFE" "B\xCC\x81\xFF";
+    if (table)
+        f += "A\xFF\xE2\x96\x88\xFE"
+             "B\xCC\x81\xFF";
     return f;
 }
 
@@ -78,11 +80,11 @@ TEST(ConsoleFont, Psf1WithoutTableIsInCodeOrderAndGzipIsRead) {
     int covered = 0;
     ASSERT_TRUE(pc::read_psf_font(dir.file("plain8.psf.gz"), font, covered));
     EXPECT_EQ(covered, 256);
-    EXPECT_EQ(font.glyphs['A'][1], 'A');
+    EXPECT_EQ(font.glyphs[uint8_t{'A'}][1], 'A');
     EXPECT_EQ(font.glyphs[0xDB][1], 0xDB);
     ASSERT_TRUE(pc::read_psf_font(dir.file("table8.psf.gz"), font, covered));
-    EXPECT_EQ(font.glyphs['A'][1], 'B');
-    EXPECT_EQ(font.glyphs['B'][1], 'A');
+    EXPECT_EQ(font.glyphs[uint8_t{'A'}][1], 'B');
+    EXPECT_EQ(font.glyphs[uint8_t{'B'}][1], 'A');
 }
 
 TEST(ConsoleFont, RefusesWhatIsNoEightByEightFont) {

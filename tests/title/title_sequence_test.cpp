@@ -56,9 +56,7 @@ public:
 };
 
 // Every component value once, 0 to 3 and 252 to 255 among them.
-int16_t target_component(int entry, int component) {
-    return static_cast<int16_t>((entry + component * 85) % 256);
-}
+int16_t target_component(int entry, int component) { return static_cast<int16_t>((entry + component * 85) % 256); }
 
 // Never 0, so that a pixel the picture covers differs from one it does not.
 uint8_t picture_byte(int row, int column) { return static_cast<uint8_t>((row * 7 + column * 3) % 255 + 1); }
@@ -189,15 +187,15 @@ TEST_P(TypeAhead, FirstKeyEndsTheWaitOneMoreCodeIsDiscarded) {
 }
 
 using pc::PcKey;
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TypeAhead,
-    ::testing::Values(TypeAheadCase{"one", {PcKey::A}, {}}, TypeAheadCase{"two", {PcKey::A, PcKey::B}, {}},
-                      TypeAheadCase{"three", {PcKey::A, PcKey::B, PcKey::C}, {'c'}},
-                      // An arrow is two codes, 0 then its scan code: taken whole.
-                      TypeAheadCase{"arrow_first", {PcKey::Down, PcKey::X}, {'x'}},
-                      // Only its first code is the further key; the scan code stays.
-                      TypeAheadCase{"arrow_second", {PcKey::A, PcKey::Down}, {0x50}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TypeAhead,
+                         ::testing::Values(TypeAheadCase{"one", {PcKey::A}, {}},
+                                           TypeAheadCase{"two", {PcKey::A, PcKey::B}, {}},
+                                           TypeAheadCase{"three", {PcKey::A, PcKey::B, PcKey::C}, {'c'}},
+                                           // An arrow is two codes, 0 then its scan code: taken whole.
+                                           TypeAheadCase{"arrow_first", {PcKey::Down, PcKey::X}, {'x'}},
+                                           // Only its first code is the further key; the scan code stays.
+                                           TypeAheadCase{"arrow_second", {PcKey::A, PcKey::Down}, {0x50}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the display and the picture were at the launcher's first pause,
 // from a whole run in a child process.

@@ -26,8 +26,10 @@ ChildRun run_child(const std::vector<std::string>& argv, const ChildOptions& opt
         dup2(in, 0), dup2(out, 1), dup2(err, 2);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         for (const auto& [name, value] : options.environment) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
         setpgid(0, 0);  // a timeout can then end the whole group
         execv(words[0], words.data());

@@ -9,8 +9,8 @@
 struct ChildRun {
     int exit_code = -1;  // 128 + signal when killed; -1 when it did not start
     bool timed_out = false;
-    std::string out;     // standard output
-    std::string err;     // standard error
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 struct ChildOptions {

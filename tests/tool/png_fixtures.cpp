@@ -32,7 +32,8 @@ IndexedPicture patterned_picture(int width, int height, int colours) {
     for (int i = 0; i < colours; ++i)
         picture.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(3 * i)};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 13 + x * y) % colours));
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 13 + x * y) % colours));
     return picture;
 }
 

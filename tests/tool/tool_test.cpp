@@ -25,11 +25,16 @@ namespace {
 std::string author_names() {
     std::string text;
     for (int k = 1; k <= 31; ++k) {
-        if (k == 2) text += "Café of the Fens\n";
-        else if (k == 3) text += "░▒▓ Ω Moor ▓▒░\n";
-        else if (k == 4) text += "\n";
-        else if (k == 5) text += std::string(29, 'W') + "\n";
-        else text += "Level " + std::to_string(k) + "\n";
+        if (k == 2)
+            text += "Café of the Fens\n";
+        else if (k == 3)
+            text += "░▒▓ Ω Moor ▓▒░\n";
+        else if (k == 4)
+            text += "\n";
+        else if (k == 5)
+            text += std::string(29, 'W') + "\n";
+        else
+            text += "Level " + std::to_string(k) + "\n";
     }
     return text;
 }
@@ -218,11 +223,17 @@ TEST_F(ToolTest, PackRefusesWhatDoesNotFitAndWritesNothing) {
         {"a glyph the menu acts on", names_with(9, "Song \xE2\x99\xAA"), good_png, {"line 9, column 6", "code 13"}},
         {"not UTF-8", names_with(3, "Caf\xE9"), good_png, {"line 3, column 4", "not UTF-8"}},
         {"no names file", "", good_png, {"cannot read names.txt"}},
-        {"wrong picture size", good_names, indexed_png(patterned_picture(320, 200, 256), 8), {"320 by 200", "240 by 70"}},
+        {"wrong picture size",
+         good_names,
+         indexed_png(patterned_picture(320, 200, 256), 8),
+         {"320 by 200", "240 by 70"}},
         {"RGB picture", good_names, rgb_png(240, 70), {"picture.png", "not indexed", "RGB"}},
         {"not a PNG", good_names, "GIF89a and so on", {"picture.png", "not a readable PNG"}},
         {"no picture file", good_names, "", {"cannot read picture.png"}},
-        {"two problems at once", names_with(5, std::string(31, 'x')), rgb_png(64, 64), {"line 5", "not indexed", "64 by 64"}},
+        {"two problems at once",
+         names_with(5, std::string(31, 'x')),
+         rgb_png(64, 64),
+         {"line 5", "not indexed", "64 by 64"}},
     };
     for (const PackRefusal& c : cases) {
         SCOPED_TRACE(c.label);
@@ -234,7 +245,8 @@ TEST_F(ToolTest, PackRefusesWhatDoesNotFitAndWritesNothing) {
         std::set<std::string> before = files();
         ChildRun run = tool({"pack", "names.txt", "picture.png", "-o", "brk2lnch.dat"});
         EXPECT_EQ(run.exit_code, 1);
-        for (const std::string& word : c.words) EXPECT_NE(run.err.find(word), std::string::npos) << word << "\n" << run.err;
+        for (const std::string& word : c.words)
+            EXPECT_NE(run.err.find(word), std::string::npos) << word << "\n" << run.err;
         EXPECT_NE(run.err.find("nothing written"), std::string::npos);
         EXPECT_EQ(read_file(path("brk2lnch.dat")), "an earlier file");
         EXPECT_EQ(files(), before);
@@ -255,8 +267,8 @@ TEST_F(ToolTest, PackThatCannotWriteLeavesNoTemporaryFile) {
 struct OutputPlace {
     const char* label;
     std::function<void(const std::string& dir)> make;  // lays out "out" (and what it points to)
-    const char* written;                                // the file that receives the data; "" when refused
-    const char* words;                                  // in the refusal
+    const char* written;                               // the file that receives the data; "" when refused
+    const char* words;                                 // in the refusal
 };
 
 // -o through a symbolic link replaces the link's target, in the target's
@@ -264,7 +276,11 @@ struct OutputPlace {
 TEST_F(ToolTest, PackWritesThroughSymbolicLinksAndRefusesOtherSpecialFiles) {
     namespace fs = std::filesystem;
     std::vector<OutputPlace> places = {
-        {"a link", [](const std::string& d) { write_file(d + "/target.dat", "old"); fs::create_symlink("target.dat", d + "/out"); },
+        {"a link",
+         [](const std::string& d) {
+             write_file(d + "/target.dat", "old");
+             fs::create_symlink("target.dat", d + "/out");
+         },
          "target.dat", ""},
         {"a link into another folder, through a second link",
          [](const std::string& d) {
@@ -274,7 +290,8 @@ TEST_F(ToolTest, PackWritesThroughSymbolicLinksAndRefusesOtherSpecialFiles) {
              fs::create_symlink(d + "/middle", d + "/out");
          },
          "game/brk2lnch.dat", ""},
-        {"a link to nothing yet", [](const std::string& d) { fs::create_symlink("new.dat", d + "/out"); }, "new.dat", ""},
+        {"a link to nothing yet", [](const std::string& d) { fs::create_symlink("new.dat", d + "/out"); }, "new.dat",
+         ""},
         {"a FIFO", [](const std::string& d) { mkfifo((d + "/out").c_str(), 0644); }, "", "out: it is a FIFO"},
         {"a link to a device", [](const std::string& d) { fs::create_symlink("/dev/null", d + "/out"); }, "",
          "out: it is a device"},
@@ -321,11 +338,13 @@ TEST_F(ToolTest, MisuseEndsWithCodeTwoAndHelpWithZero) {
         EXPECT_EQ(run.exit_code, 2) << testing::PrintToString(arguments);
         EXPECT_NE(run.err.find("Usage: brk2lnch-dat"), std::string::npos) << run.err;
     }
-    for (std::vector<std::string> arguments : {std::vector<std::string>{"--help"}, {"help"}, {"pack", "--help"},
-                                               {"unpack", "-h"}, {"check", "--help"}}) {
+    for (std::vector<std::string> arguments :
+         {std::vector<std::string>{"--help"}, {"help"}, {"pack", "--help"}, {"unpack", "-h"}, {"check", "--help"}}) {
         ChildRun run = tool(arguments);
         EXPECT_EQ(run.exit_code, 0) << testing::PrintToString(arguments);
-        EXPECT_EQ(run.out.rfind("Usage: brk2lnch-dat " + (arguments.size() > 1 ? arguments[0] : std::string("COMMAND")), 0), 0u)
+        EXPECT_EQ(
+            run.out.rfind("Usage: brk2lnch-dat " + (arguments.size() > 1 ? arguments[0] : std::string("COMMAND")), 0),
+            0u)
             << run.out;
     }
     EXPECT_EQ(files(), std::set<std::string>{});

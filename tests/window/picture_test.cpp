@@ -1,8 +1,8 @@
 // The VGA's picture pixel for pixel: cells of the 9 by 16 font, the ninth
 // column, the 16 colours, blinking, the cursor, the pointer, and mode 0x13
 // through the colour table.
-#include "hosts/headless/headless_host.h"
 #include "hosts/window/picture.h"
+#include "hosts/headless/headless_host.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 

@@ -1,8 +1,8 @@
 // A program's output caught while it runs and written onto the text screen
 // by the console's rules; and which host the launcher picks.
+#include "hosts/window/program_output.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/host_choice.h"
-#include "hosts/window/program_output.h"
 #include "pc/pc.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ TEST(ProgramOutput, WrittenByTheConsolesRulesNeverInterpreted) {
     }
     // At the bottom the screen scrolls.
     pc::set_video_mode(pc::VIDEO_MODE_TEXT);
-    for (int line = 1; line <= 26; ++line) window::write_onto_screen(pc::display(), "line " + std::to_string(line) + "\n");
+    for (int line = 1; line <= 26; ++line)
+        window::write_onto_screen(pc::display(), "line " + std::to_string(line) + "\n");
     EXPECT_EQ(row_text(0), "line 3");
     EXPECT_EQ(row_text(23), "line 26");
     EXPECT_EQ(row_text(24), "");
@@ -88,8 +89,8 @@ TEST(HostChoice, TerminalFirstThenTheWindowUnlessAsked) {
     };
     using window::HostKind;
     const Case cases[] = {
-        {nullptr, true, true, HostKind::Terminal},   {nullptr, false, true, HostKind::Window},
-        {nullptr, false, false, HostKind::Terminal}, {"window", true, true, HostKind::Window},
+        {nullptr, true, true, HostKind::Terminal},     {nullptr, false, true, HostKind::Window},
+        {nullptr, false, false, HostKind::Terminal},   {"window", true, true, HostKind::Window},
         {"terminal", false, true, HostKind::Terminal}, {"other", false, true, HostKind::Window},
     };
     for (const Case& c : cases)

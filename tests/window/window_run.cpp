@@ -110,8 +110,7 @@ std::vector<std::string> WindowRun::tagged(const std::string& tag) const {
 }
 
 WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
-                        std::function<void(const window::Drawn&)> observe, std::function<void()> script,
-                        int limit_ms) {
+                        std::function<void(const window::Drawn&)> observe, std::function<void()> script, int limit_ms) {
     char pattern[] = "/tmp/brk2lnch-window-XXXXXX";
     int fd = mkstemp(pattern);
     if (fd >= 0) close(fd);

@@ -90,7 +90,8 @@ std::string ScreenDump::side_by_side() const {
         char number[8];
         std::snprintf(number, sizeof number, "%2d|", r + 1);
         out += number;
-        out += characters.substr(c, ce - c) + "|" + foreground.substr(f, fe - f) + "|" + background.substr(b, be - b) + "\n";
+        out += characters.substr(c, ce - c) + "|" + foreground.substr(f, fe - f) + "|" + background.substr(b, be - b) +
+               "\n";
         c = ce + 1, f = fe + 1, b = be + 1;
     }
     return out;
@@ -118,8 +119,7 @@ ScreenDump take_dump(uint64_t at_ms) {
     return dump;
 }
 
-HeadlessHost::HeadlessHost(Script script, Options options)
-    : events_(script.events()), options_(options) {
+HeadlessHost::HeadlessHost(Script script, Options options) : events_(script.events()), options_(options) {
     pc::mouse_driver().installed = options_.mouse_installed;
 }
 

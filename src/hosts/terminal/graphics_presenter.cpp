@@ -150,8 +150,8 @@ ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps) {
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     // Without UTF-8 only spaces in background colours can be sent.
-    chafa_symbol_map_add_by_tags(symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
-                                                    : CHAFA_SYMBOL_TAG_SPACE);
+    chafa_symbol_map_add_by_tags(
+        symbols, caps.utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE) : CHAFA_SYMBOL_TAG_SPACE);
     chafa_canvas_config_set_symbol_map(config, symbols);
     chafa_symbol_map_unref(symbols);
     chafa_canvas_config_set_work_factor(config, 0.2f);
@@ -197,9 +197,7 @@ struct SymbolCells {
     std::vector<uint32_t> first_share;  // per cell, and one past the last
 } symbol_cells;
 
-int cell_of_pixel(int x, int y, int columns, int rows) {
-    return (y * rows / HEIGHT) * columns + x * columns / WIDTH;
-}
+int cell_of_pixel(int x, int y, int columns, int rows) { return (y * rows / HEIGHT) * columns + x * columns / WIDTH; }
 
 // Each cell's pixels as shares of colour table entries, split the way
 // libchafa split them between foreground and background: a fade step then
@@ -257,7 +255,8 @@ void colour_cells(const pc::Display& d, std::vector<Rgb>& fg, std::vector<Rgb>& 
         Rgb mean(const Sum& other) const {
             const Sum& u = n > 0 ? *this : other;
             if (u.n == 0) return {};
-            return Rgb{static_cast<uint8_t>(u.r / u.n), static_cast<uint8_t>(u.g / u.n), static_cast<uint8_t>(u.b / u.n)};
+            return Rgb{static_cast<uint8_t>(u.r / u.n), static_cast<uint8_t>(u.g / u.n),
+                       static_cast<uint8_t>(u.b / u.n)};
         }
     };
     Rgb palette[256];
@@ -361,8 +360,7 @@ bool blank_cell(const pc::Display& d, int row, int column) {
 // together: a single blank does not end the run.
 int end_of_run(const pc::Display& d, int row, int column) {
     int end = column;
-    while (end < GRID_COLUMNS &&
-           (!blank_cell(d, row, end) || (end + 1 < GRID_COLUMNS && !blank_cell(d, row, end + 1))))
+    while (end < GRID_COLUMNS && (!blank_cell(d, row, end) || (end + 1 < GRID_COLUMNS && !blank_cell(d, row, end + 1))))
         ++end;
     return end;
 }

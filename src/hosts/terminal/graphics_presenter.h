@@ -11,8 +11,8 @@ namespace terminal {
 
 // What the terminal answered when asked at start-up.
 struct GraphicsCaps {
-    bool sixel = false;        // device attributes list 4
-    bool kitty_images = false; // answered the kitty graphics query
+    bool sixel = false;         // device attributes list 4
+    bool kitty_images = false;  // answered the kitty graphics query
     ColourMode colours = ColourMode::Ansi16;
     bool utf8 = true;
     bool erase_characters = false;  // ECH fills with the background (terminfo bce)

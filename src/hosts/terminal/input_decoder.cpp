@@ -65,7 +65,8 @@ PcKey control_key(uint8_t byte, Modifiers& modifiers) {
     switch (byte) {
     case 0x0D: return PcKey::Enter;
     case 0x09: return PcKey::Tab;
-    case 0x7F: case 0x08: return PcKey::Backspace;
+    case 0x7F:
+    case 0x08: return PcKey::Backspace;
     case 0x1B: return PcKey::Esc;
     default: break;
     }
@@ -86,10 +87,12 @@ PcKey control_key(uint8_t byte, Modifiers& modifiers) {
 // CSI n ~ (and the rxvt and Linux console variants).
 PcKey tilde_key(int number) {
     switch (number) {
-    case 1: case 7: return PcKey::Home;
+    case 1:
+    case 7: return PcKey::Home;
     case 2: return PcKey::Insert;
     case 3: return PcKey::Delete;
-    case 4: case 8: return PcKey::End;
+    case 4:
+    case 8: return PcKey::End;
     case 5: return PcKey::PageUp;
     case 6: return PcKey::PageDown;
     case 11: return PcKey::F1;
@@ -131,9 +134,11 @@ PcKey letter_key(char final) {
 PcKey kitty_key(int code, Modifiers& modifiers) {
     switch (code) {
     case 27: return PcKey::Esc;
-    case 13: case 57414: return PcKey::Enter;
+    case 13:
+    case 57414: return PcKey::Enter;
     case 9: return PcKey::Tab;
-    case 127: case 8: return PcKey::Backspace;
+    case 127:
+    case 8: return PcKey::Backspace;
     case 57358: return PcKey::CapsLock;
     case 57359: return PcKey::ScrollLock;
     case 57360: return PcKey::NumLock;
@@ -216,9 +221,7 @@ void add_csi_key(char final, const Parameters& parameters, std::vector<InputEven
     Modifiers modifiers = modifiers_of(parameters.get(1, 0, 1));
     KeyAction action = action_of(parameters.get(1, 1, 1));
     switch (final) {
-    case '~':
-        add_key(events, tilde_key(parameters.get(0, 0, 0)), modifiers, action);
-        return;
+    case '~': add_key(events, tilde_key(parameters.get(0, 0, 0)), modifiers, action); return;
     case 'Z':
         modifiers.shift = true;
         add_key(events, PcKey::Tab, modifiers, action);
@@ -235,9 +238,7 @@ void add_csi_key(char final, const Parameters& parameters, std::vector<InputEven
     }
     case 'M':  // not a key; X10 mouse is taken earlier
         return;
-    default:
-        add_key(events, letter_key(final), modifiers, action);
-        return;
+    default: add_key(events, letter_key(final), modifiers, action); return;
     }
 }
 
@@ -403,7 +404,9 @@ InputDecoder::Step InputDecoder::parse_escape(std::string_view bytes, size_t& us
     switch (next) {
     case '[': return parse_csi(bytes, used, events);
     case 'O': return parse_ss3(bytes, used, events);
-    case 'P': case ']': case '_': return parse_string(bytes, used, events);
+    case 'P':
+    case ']':
+    case '_': return parse_string(bytes, used, events);
     default: break;
     }
     // The first ESC of two is the key; the second starts afresh.
@@ -498,15 +501,18 @@ void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>&
 namespace {
 
 const char* const KEY_NAMES[] = {
-    "None", "Esc", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "`", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "Backspace",
-    "Tab", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]", "\\",
-    "CapsLock", "A", "S", "D", "F", "G", "H", "J", "K", "L", ";", "'", "Enter",
-    "LeftShift", "Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "RightShift",
-    "LeftCtrl", "LeftAlt", "Space", "RightAlt", "RightCtrl",
-    "Insert", "Delete", "Home", "End", "PgUp", "PgDn", "Up", "Down", "Left", "Right",
-    "NumLock", "ScrollLock",
-    "KP0", "KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "KP.", "KP+", "KP-", "KP*", "KP/", "KPEnter",
+    "None",      "Esc",       "F1",         "F2",         "F3",       "F4",      "F5",       "F6",       "F7",
+    "F8",        "F9",        "F10",        "F11",        "F12",      "`",       "1",        "2",        "3",
+    "4",         "5",         "6",          "7",          "8",        "9",       "0",        "-",        "=",
+    "Backspace", "Tab",       "Q",          "W",          "E",        "R",       "T",        "Y",        "U",
+    "I",         "O",         "P",          "[",          "]",        "\\",      "CapsLock", "A",        "S",
+    "D",         "F",         "G",          "H",          "J",        "K",       "L",        ";",        "'",
+    "Enter",     "LeftShift", "Z",          "X",          "C",        "V",       "B",        "N",        "M",
+    ",",         ".",         "/",          "RightShift", "LeftCtrl", "LeftAlt", "Space",    "RightAlt", "RightCtrl",
+    "Insert",    "Delete",    "Home",       "End",        "PgUp",     "PgDn",    "Up",       "Down",     "Left",
+    "Right",     "NumLock",   "ScrollLock", "KP0",        "KP1",      "KP2",     "KP3",      "KP4",      "KP5",
+    "KP6",       "KP7",       "KP8",        "KP9",        "KP.",      "KP+",     "KP-",      "KP*",      "KP/",
+    "KPEnter",
 };
 static_assert(sizeof KEY_NAMES / sizeof KEY_NAMES[0] == static_cast<int>(PcKey::Count), "one name per key");
 
@@ -542,13 +548,11 @@ std::string describe(const InputEvent& event) {
         }
         return out;
     }
-    case InputEvent::Kind::KittyGraphicsAnswer:
-        return event.ok ? "kitty graphics ok" : "kitty graphics error";
+    case InputEvent::Kind::KittyGraphicsAnswer: return event.ok ? "kitty graphics ok" : "kitty graphics error";
     case InputEvent::Kind::ModeReport:
         std::snprintf(text, sizeof text, "mode %d is %d", event.values.at(0), event.values.at(1));
         return text;
-    case InputEvent::Kind::SgrStatus:
-        return event.ok ? "sgr status true colour" : "sgr status other";
+    case InputEvent::Kind::SgrStatus: return event.ok ? "sgr status true colour" : "sgr status other";
     }
     return "?";
 }

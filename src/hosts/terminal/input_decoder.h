@@ -23,12 +23,12 @@ struct InputEvent {
     enum class Kind : uint8_t {
         Key,
         Mouse,
-        CursorReport,        // the answer to CSI 6n: column and row
-        DeviceAttributes,    // the answer to CSI c: values
-        KittyKeyboardFlags,  // the answer to CSI ? u: values[0]
-        KittyGraphicsAnswer, // an answer to the kitty graphics query: ok
-        ModeReport,          // the answer to CSI ? n $ p: values[0] the mode, values[1] its state
-        SgrStatus,           // the answer to DECRQSS for SGR: ok when it holds 24-bit colour 1, 2, 3
+        CursorReport,         // the answer to CSI 6n: column and row
+        DeviceAttributes,     // the answer to CSI c: values
+        KittyKeyboardFlags,   // the answer to CSI ? u: values[0]
+        KittyGraphicsAnswer,  // an answer to the kitty graphics query: ok
+        ModeReport,           // the answer to CSI ? n $ p: values[0] the mode, values[1] its state
+        SgrStatus,            // the answer to DECRQSS for SGR: ok when it holds 24-bit colour 1, 2, 3
     };
     Kind kind = Kind::Key;
     pc::PcKey key = pc::PcKey::None;

@@ -137,7 +137,8 @@ void InputQueue::add_mouse(const InputEvent& mouse, int left, int top) {
     case MouseAction::Press: buttons_ |= bit; break;
     case MouseAction::Release: buttons_ = bit ? static_cast<uint16_t>(buttons_ & ~bit) : 0; break;
     case MouseAction::Motion: break;
-    case MouseAction::WheelUp: case MouseAction::WheelDown: return;  // the PC's mouse has no wheel
+    case MouseAction::WheelUp:
+    case MouseAction::WheelDown: return;  // the PC's mouse has no wheel
     }
     PcInput input;
     input.kind = PcInput::Kind::Mouse;

@@ -126,8 +126,8 @@ void append_png_chunk(std::string& out, const char* type, const std::string& dat
     append_u32(out, static_cast<uint32_t>(data.size()));
     std::string typed = std::string(type, 4) + data;
     out += typed;
-    append_u32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                                static_cast<uInt>(typed.size()))));
+    append_u32(out, static_cast<uint32_t>(
+                        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
 }
 
 // The last frame's pixels as a PNG IDAT chunk, and how many palette
@@ -183,7 +183,8 @@ std::string indexed_png(const pc::Display& d) {
     append_png_chunk(png, "IHDR", header);
     std::string palette;
     for (int index = 0; index < png_pixels.palette_entries; ++index)
-        for (int component = 0; component < 3; ++component) palette += static_cast<char>(eight_bit(d.dac[index][component]));
+        for (int component = 0; component < 3; ++component)
+            palette += static_cast<char>(eight_bit(d.dac[index][component]));
     append_png_chunk(png, "PLTE", palette);
     png += png_pixels.idat;
     append_png_chunk(png, "IEND", "");

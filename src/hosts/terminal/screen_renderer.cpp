@@ -84,7 +84,8 @@ std::string glyph_bytes(uint8_t character, bool utf8) {
 uint32_t vga_rgb(int colour) { return VGA_RGB[colour & 0x0F]; }
 
 int palette_256_entry(uint32_t rgb) {
-    int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF), blue = static_cast<int>(rgb & 0xFF);
+    int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF),
+        blue = static_cast<int>(rgb & 0xFF);
     auto cube_step = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
     auto cube_level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
     auto distance = [&](int r, int g, int b) {
@@ -186,8 +187,8 @@ void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int 
     // only ASCII characters (a box-drawing run would vanish), so no others
     // are repeated anywhere.
     int last_column = left_ + column + length - 1;
-    bool can_repeat = options_.repeat_character && length > 1 && glyph.size() == 1 &&
-                      last_column != terminal_columns_ - 1;
+    bool can_repeat =
+        options_.repeat_character && length > 1 && glyph.size() == 1 && last_column != terminal_columns_ - 1;
     std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
     std::string erase =
         options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();

@@ -22,7 +22,7 @@ termios saved_settings;
 termios raw_settings;
 bool settings_saved = false;
 volatile sig_atomic_t raw_mode = 0;
-volatile sig_atomic_t continued = 0;  // the terminal was taken again after a stop
+volatile sig_atomic_t continued = 0;         // the terminal was taken again after a stop
 volatile sig_atomic_t modes_given_back = 0;  // and before it, its modes were put back
 
 // Written by signal handlers: a fixed buffer, never reallocated.
@@ -139,7 +139,7 @@ void install_stop_handlers() {
     sigaction(SIGTSTP, nullptr, &previous);
     // Ignored from the start (a shell without job control): stays ignored.
     if (previous.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop_action, nullptr);
-    struct sigaction resume{};
+    struct sigaction resume {};
     sigemptyset(&resume.sa_mask);
     resume.sa_handler = on_continue;
     resume.sa_flags = SA_RESTART;
@@ -289,7 +289,7 @@ void set_restore_bytes(const std::string& bytes) {
 
 void install_signal_handlers() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
@@ -299,7 +299,7 @@ void install_signal_handlers() {
         if (previous_actions[s].sa_handler != SIG_IGN) sigaction(s, &action, nullptr);
     }
     if (wake_pipe[1] >= 0) {
-        struct sigaction resize{};
+        struct sigaction resize {};
         sigemptyset(&resize.sa_mask);
         resize.sa_handler = on_resize;
         resize.sa_flags = SA_RESTART;

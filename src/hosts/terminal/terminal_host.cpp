@@ -46,7 +46,8 @@ constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
 // saved cursor, so the cursor is saved first: where no alternate screen is
 // on, the cursor stays where the program left it.
 constexpr const char* PROGRAM_MODES_OFF =
-    "\x1b" "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b"
+    "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
     "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
 constexpr const char* NOTICE =
     "Please make this terminal at least 80 columns by 25 rows. Paused until then; keys typed now are ignored.";
@@ -304,7 +305,8 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     }
     decoder_.expire(clock_ms(), events);
     take_read(events);
-    if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready()) any = true;  // no answer: the next frame may go
+    if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready())
+        any = true;                                             // no answer: the next frame may go
     if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) {  // the picture has settled: once
         hold_until_ms_ = 0;
         any = true;
@@ -363,8 +365,7 @@ void TerminalHost::take_answer(const InputEvent& event) {
         }
         break;
     case InputEvent::Kind::Key:
-    case InputEvent::Kind::Mouse:
-        break;
+    case InputEvent::Kind::Mouse: break;
     }
 }
 

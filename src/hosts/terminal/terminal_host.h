@@ -87,9 +87,9 @@ private:
     size_t frame_bytes_ = 0;
     double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
     uint64_t probe_sent_ms_ = 0;
-    uint64_t round_trip_ms_ = 0;   // the quickest answer yet
+    uint64_t round_trip_ms_ = 0;  // the quickest answer yet
     uint64_t seen_generation_ = 0, last_change_ms_ = 0;
-    uint64_t hold_until_ms_ = 0;   // a picture waits for the display to settle
+    uint64_t hold_until_ms_ = 0;  // a picture waits for the display to settle
     uint64_t picture_sent_ms_ = 0;
     bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
@@ -103,7 +103,7 @@ private:
     bool notice_shown_ = false;
     bool graphics_shown_ = false;
     std::string last_picture_;  // the graphics bytes last sent
-    bool present_due_ = true;  // even if display memory did not change
+    bool present_due_ = true;   // even if display memory did not change
     uint64_t presented_generation_ = 0;
     Frame last_frame_{};
     // After a program: the terminal keeps what it left until the next key.

@@ -40,7 +40,8 @@ bool locale_is_utf8() {
 }  // namespace
 
 ColourMode choose_colour_mode(const char* colorterm, const TerminfoColours& terminfo) {
-    bool said = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+    bool said =
+        colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
     // A direct-colour entry (xterm-direct and the like) has colors 2^24.
     if (said || terminfo.rgb || terminfo.tc || terminfo.colours >= 0x1000000) return ColourMode::TrueColour;
     if (terminfo.colours >= 256) return ColourMode::Palette256;

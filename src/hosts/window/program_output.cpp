@@ -32,8 +32,10 @@ void scroll_up(pc::Display& display) {
 
 void new_line(pc::Display& display) {
     display.cursor_column = 0;
-    if (display.cursor_row < pc::TEXT_ROWS - 1) ++display.cursor_row;
-    else scroll_up(display);
+    if (display.cursor_row < pc::TEXT_ROWS - 1)
+        ++display.cursor_row;
+    else
+        scroll_up(display);
 }
 
 // A glyph in the last column sends the cursor on to the next line, as the

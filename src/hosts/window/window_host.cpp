@@ -101,8 +101,8 @@ void WindowHost::open_window() {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
-    text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TEXT_WIDTH,
-                                      TEXT_HEIGHT);
+    text_texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TEXT_WIDTH, TEXT_HEIGHT);
     graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           pc::GRAPHICS_WIDTH, pc::GRAPHICS_HEIGHT);
     SDL_Keymod locks = SDL_GetModState();
@@ -155,8 +155,10 @@ bool WindowHost::present(bool force) {
 
     SDL_Texture* texture = text ? text_texture_ : graphics_texture_;
     int width = text ? TEXT_WIDTH : pc::GRAPHICS_WIDTH;
-    if (text) draw_text_screen(display, pc::text_font(), look, pixels_.data());
-    else draw_graphics_screen(display, pixels_.data());
+    if (text)
+        draw_text_screen(display, pc::text_font(), look, pixels_.data());
+    else
+        draw_graphics_screen(display, pixels_.data());
     SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * static_cast<int>(sizeof(Pixel)));
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
@@ -213,18 +215,15 @@ bool WindowHost::handle(const SDL_Event& event) {
         repaint_due_ = true;
         return false;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return handle_key(event);
-    case SDL_MOUSEMOTION:
-        return handle_mouse(event.motion.x, event.motion.y);
+    case SDL_KEYUP: return handle_key(event);
+    case SDL_MOUSEMOTION: return handle_mouse(event.motion.x, event.motion.y);
     case SDL_MOUSEBUTTONDOWN:
         buttons_ |= button_bit(event.button.button);
         return handle_mouse(event.button.x, event.button.y);
     case SDL_MOUSEBUTTONUP:
         buttons_ &= static_cast<uint16_t>(~button_bit(event.button.button));
         return handle_mouse(event.button.x, event.button.y);
-    default:
-        return false;
+    default: return false;
     }
 }
 
