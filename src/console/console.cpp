@@ -3,10 +3,10 @@
 
 #include "pc/host.h"
 #include "pc/pc.h"
+#include "pc/teletype.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -30,48 +30,6 @@ ConsoleState& state() {
 
 int columns_in_mode() { return pc::display().video_mode == pc::VIDEO_MODE_GRAPHICS ? 40 : pc::TEXT_COLUMNS; }
 
-void scroll_up(uint8_t attribute) {
-    pc::Display& d = pc::display();
-    std::memmove(&d.text[0][0], &d.text[1][0], sizeof(pc::Cell) * pc::TEXT_COLUMNS * (pc::TEXT_ROWS - 1));
-    for (pc::Cell& cell : d.text[pc::TEXT_ROWS - 1]) cell = pc::Cell{' ', attribute};
-}
-
-void line_feed(uint8_t attribute) {
-    pc::Display& d = pc::display();
-    if (d.cursor_row == pc::TEXT_ROWS - 1) {
-        if (d.video_mode == pc::VIDEO_MODE_TEXT) scroll_up(attribute);
-    } else {
-        ++d.cursor_row;
-    }
-}
-
-// One byte, by the console's writing rules. `attribute` < 0 keeps the cell's
-// own colours, as standard output does.
-void put_byte(uint8_t byte, int attribute) {
-    pc::Display& d = pc::display();
-    uint8_t scroll_attribute = attribute < 0 ? pc::DEFAULT_ATTRIBUTE : static_cast<uint8_t>(attribute);
-    switch (byte) {
-    case '\a': return;
-    case '\b':
-        if (d.cursor_column > 0) --d.cursor_column;
-        return;
-    case '\r': d.cursor_column = 0; return;
-    case '\n': line_feed(scroll_attribute); return;
-    default: break;
-    }
-    if (d.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        pc::draw_graphics_character(byte, attribute < 0 ? 15 : static_cast<uint8_t>(attribute & 0x0F));
-    } else {
-        pc::Cell& cell = d.text[d.cursor_row][d.cursor_column];
-        cell.character = byte;
-        if (attribute >= 0) cell.attribute = static_cast<uint8_t>(attribute);
-    }
-    if (++d.cursor_column == columns_in_mode()) {
-        d.cursor_column = 0;
-        line_feed(scroll_attribute);
-    }
-}
-
 std::string format_text(const char* format, va_list arguments) {
     va_list copy;
     va_copy(copy, arguments);
@@ -84,7 +42,7 @@ std::string format_text(const char* format, va_list arguments) {
 
 void write_console(const std::string& text) {
     uint8_t attribute = state().attribute;
-    for (char c : text) put_byte(static_cast<uint8_t>(c), attribute);
+    for (char c : text) pc::teletype_output(static_cast<uint8_t>(c), attribute);
     pc::display_changed();
 }
 
@@ -138,8 +96,8 @@ void stdout_printf(const char* format, ...) {
     state();
     for (char c : text) {
         // Standard output is opened in text mode: "\n" goes out as CR LF.
-        if (c == '\n') put_byte('\r', -1);
-        put_byte(static_cast<uint8_t>(c), -1);
+        if (c == '\n') pc::console_device_output('\r', pc::KEEP_ATTRIBUTE);
+        pc::console_device_output(static_cast<uint8_t>(c), pc::KEEP_ATTRIBUTE);
     }
     pc::display_changed();
 }

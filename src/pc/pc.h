@@ -1,8 +1,8 @@
 // The small emulated PC the launcher runs on: display memory and VGA, the
 // keyboard controller with its interrupt 9 vector and the BIOS keyboard
 // buffer, the mouse driver, the clock and program start. It is memory and
-// plumbing only: the console's writing rules live above it, and how the real
-// machine is reached lives in the host (host.h).
+// plumbing only, besides the teletype that writes bytes onto the text screen
+// (teletype.h); how the real machine is reached lives in the host (host.h).
 #pragma once
 
 #include <cstdint>
