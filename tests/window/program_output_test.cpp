@@ -1,5 +1,6 @@
 // A program's output caught while it runs and written onto the text screen
-// by the console's rules; and which host the launcher picks.
+// (the writing rules themselves are the teletype's, tests/pc); and which host
+// the launcher picks.
 #include "hosts/window/program_output.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/host_choice.h"
@@ -28,7 +29,7 @@ std::string row_text(int row) {
 
 }  // namespace
 
-TEST(ProgramOutput, WrittenByTheConsolesRulesNeverInterpreted) {
+TEST(ProgramOutput, LinesEndWithLineFeedAndNothingIsInterpreted) {
     headless::HeadlessHost host{headless::Script()};
     pc::install_host(&host);
     struct Case {
@@ -40,13 +41,11 @@ TEST(ProgramOutput, WrittenByTheConsolesRulesNeverInterpreted) {
         {"one\ntwo\n", "one", "two", 0, 2},
         {"one\r\ntwo", "one", "two", 3, 1},
         {"\x1b[31mred\x1b[0m", "\x1b[31mred\x1b[0m", "", 12, 0},
-        {"ab\bc\a\tx\x7f", "ac      x\x7f", "", 10, 0},
-        {"over\rO", "Over", "", 1, 0},
-        {std::string(80, 'x') + "y", std::string(80, 'x'), "y", 1, 1},
+        {"a\tb\n", "a       b", "", 0, 1},
     };
     for (const Case& c : cases) {
         pc::set_video_mode(pc::VIDEO_MODE_TEXT);
-        window::write_onto_screen(pc::display(), c.bytes);
+        window::write_onto_screen(c.bytes);
         EXPECT_EQ(row_text(0), c.first_row) << c.bytes;
         EXPECT_EQ(row_text(1), c.second_row) << c.bytes;
         EXPECT_EQ(pc::display().cursor_column, c.cursor_column) << c.bytes;
@@ -55,8 +54,7 @@ TEST(ProgramOutput, WrittenByTheConsolesRulesNeverInterpreted) {
     }
     // At the bottom the screen scrolls.
     pc::set_video_mode(pc::VIDEO_MODE_TEXT);
-    for (int line = 1; line <= 26; ++line)
-        window::write_onto_screen(pc::display(), "line " + std::to_string(line) + "\n");
+    for (int line = 1; line <= 26; ++line) window::write_onto_screen("line " + std::to_string(line) + "\n");
     EXPECT_EQ(row_text(0), "line 3");
     EXPECT_EQ(row_text(23), "line 26");
     EXPECT_EQ(row_text(24), "");

@@ -1,11 +1,12 @@
 #include "hosts/window/program_output.h"
 
+#include "pc/teletype.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 
 namespace window {
 
@@ -17,32 +18,11 @@ namespace {
 // launcher.
 constexpr int LINGER_MS = 50;
 constexpr auto LINGER_LIMIT = std::chrono::milliseconds(250);
-constexpr int TAB_WIDTH = 8;
 
 void restore(int saved, int fd) {
     if (saved < 0) return;
     dup2(saved, fd);
     close(saved);
-}
-
-void scroll_up(pc::Display& display) {
-    std::memmove(&display.text[0][0], &display.text[1][0], sizeof(pc::Cell) * pc::TEXT_COLUMNS * (pc::TEXT_ROWS - 1));
-    for (pc::Cell& cell : display.text[pc::TEXT_ROWS - 1]) cell = pc::Cell{' ', pc::DEFAULT_ATTRIBUTE};
-}
-
-void new_line(pc::Display& display) {
-    display.cursor_column = 0;
-    if (display.cursor_row < pc::TEXT_ROWS - 1)
-        ++display.cursor_row;
-    else
-        scroll_up(display);
-}
-
-// A glyph in the last column sends the cursor on to the next line, as the
-// BIOS's teletype output does.
-void put_glyph(pc::Display& display, uint8_t character) {
-    display.text[display.cursor_row][display.cursor_column++] = pc::Cell{character, pc::DEFAULT_ATTRIBUTE};
-    if (display.cursor_column == pc::TEXT_COLUMNS) new_line(display);
 }
 
 }  // namespace
@@ -98,22 +78,12 @@ std::string ProgramOutput::take_output() {
     return std::move(output_);
 }
 
-void write_onto_screen(pc::Display& display, std::string_view bytes) {
+void write_onto_screen(std::string_view bytes) {
     for (char byte : bytes) {
-        uint8_t character = static_cast<uint8_t>(byte);
-        switch (character) {
-        case '\a': break;
-        case '\r': display.cursor_column = 0; break;
-        case '\n': new_line(display); break;
-        case '\b':
-            if (display.cursor_column > 0) --display.cursor_column;
-            break;
-        case '\t':
-            do put_glyph(display, ' ');
-            while (display.cursor_column % TAB_WIDTH != 0);
-            break;
-        default: put_glyph(display, character); break;
-        }
+        // A Linux program ends a line with LF alone; a terminal's line
+        // discipline would send it as CR LF.
+        if (byte == '\n') pc::console_device_output('\r', pc::DEFAULT_ATTRIBUTE);
+        pc::console_device_output(static_cast<uint8_t>(byte), pc::DEFAULT_ATTRIBUTE);
     }
     pc::display_changed();
 }

@@ -37,10 +37,10 @@ private:
     std::string output_;
 };
 
-// Writes the bytes at the display's cursor in light grey on black, scrolling
-// at the bottom. CR, LF, BS, TAB and BEL act (LF starts a new line: the
-// program meant the CR LF of a DOS C library); every other byte shows its
-// code page 437 glyph and is never interpreted.
-void write_onto_screen(pc::Display& display, std::string_view bytes);
+// Writes the bytes at the cursor in light grey on black, by DOS's console
+// device (pc/teletype.h): CR, LF, BS, TAB and BEL act, LF as CR LF since a
+// Linux program ends its lines so; every other byte shows its code page 437
+// glyph and is never interpreted.
+void write_onto_screen(std::string_view bytes);
 
 }  // namespace window

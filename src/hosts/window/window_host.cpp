@@ -276,7 +276,7 @@ void WindowHost::before_program(const std::string&, const std::vector<std::strin
 }
 
 void WindowHost::after_program() {
-    if (catching_output_) write_onto_screen(pc::display(), program_output_.take_output());
+    if (catching_output_) write_onto_screen(program_output_.take_output());
     catching_output_ = false;
     // What was typed at the hidden window was meant for the program.
     SDL_PumpEvents();
