@@ -7,7 +7,7 @@ set -euo pipefail
 src=${1:?usage: include_arrows.sh SRC_DIR}
 
 # Top to bottom. A folder may include the ones after it.
-layout=(core launch menu data state console pc)
+layout=(core launch menu title data state console pc)
 
 rank() {  # rank FOLDER: its place in the layout, hosts below all, or nothing
     local i
