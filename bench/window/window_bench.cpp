@@ -14,7 +14,7 @@
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "../process_cpu.h"
 #include "support/fixtures.h"
-#include "window/window_run.h"
+#include "support/window_run.h"
 
 #include <SDL2/SDL.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "window_run.h"
+#include "support/window_run.h"
 
 #include "core/launcher.h"
 #include "pc/pc.h"
