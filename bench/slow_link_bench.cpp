@@ -11,10 +11,10 @@
 //     slow_link_bench LAUNCHER [DATA_FILE]
 //
 // Exit status 1 when a goal is missed or a measurement failed.
-#include "data/title_picture.h"
 #include "data_file.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
+#include "title/title_sequence.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,9 +15,9 @@
 // is missed or a measurement failed.
 #include "../data_file.h"
 #include "../process_cpu.h"
-#include "data/title_picture.h"
 #include "e2e/pty_screen.h"
 #include "support/fixtures.h"
+#include "title/title_sequence.h"
 
 #include <unistd.h>
 

@@ -14,7 +14,7 @@
 // Exit status 1 when a goal is missed or a measurement failed.
 #include "../process_cpu.h"
 #include "support/fixtures.h"
-#include "window/window_run.h"
+#include "support/window_run.h"
 
 #include <SDL2/SDL.h>
 #include <sys/wait.h>
@@ -157,7 +157,7 @@ double frame_ms(int width, int height, uint8_t mode) {
         for (int frame = 0; frame < FRAMES; ++frame) host->present_now();
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES;
         if (write(ends[1], &ms, sizeof ms) != sizeof ms) std::_Exit(1);
-        host->close_at_once();
+        host->main_returned();
         std::_Exit(0);
     }
     close(ends[1]);

@@ -1,8 +1,10 @@
-// The shipped launcher: on the terminal host, or in a window of its own.
+// The shipped launcher: on the terminal host, or in a window of its own. The
+// one file that names hosts; each is one line of `offers`.
+#include "core/host_choice.h"
 #include "core/launcher.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/host_choice.h"
 #include "hosts/window/window_host.h"
+#include "pc/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,26 +12,35 @@
 
 namespace {
 
-int run_in_window(int argc, char** argv) {
-    std::string error;
-    window::WindowHost* host = window::install_window_host(error);
-    if (host == nullptr) {
-        std::fprintf(stderr, "brk2lnch: no window can be opened: %s\n", error.c_str());
-        return 1;
-    }
-    int code = launcher_main(argc, argv);
-    // Only the main loop returns, after a quit: nothing is left to read.
-    host->close_at_once();
-    return code;
+bool install_terminal(std::string& /*error*/) {
+    terminal::install_terminal_host();
+    return true;
+}
+
+bool install_window(std::string& error) {
+    if (window::install_window_host(error) != nullptr) return true;
+    error = "no window can be opened: " + error;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto kind = window::choose_host(std::getenv("BRK2LNCH_HOST"), window::has_terminal(), window::has_display());
-    if (kind == window::HostKind::Window) return run_in_window(argc, argv);
-    // First, so that the terminal is put back after the launcher's own exit
-    // handler has drawn its last screen.
-    terminal::install_terminal_host();
-    return launcher_main(argc, argv);
+    // In order of preference when BRK2LNCH_HOST does not choose.
+    const HostOffer offers[] = {
+        {"terminal", has_terminal(), install_terminal},
+        {"window", has_display(), install_window},
+    };
+    // First, so that the host's finish (the terminal put back, the window
+    // closed) runs after the launcher's own exit handler has drawn its last
+    // screen.
+    std::string error;
+    if (!choose_host(offers, std::getenv("BRK2LNCH_HOST")).install(error)) {
+        std::fprintf(stderr, "brk2lnch: %s\n", error.c_str());
+        return 1;
+    }
+    int code = launcher_main(argc, argv);
+    // Only the main loop returns, after a quit: nothing is left to read.
+    pc::host().main_returned();
+    return code;
 }

@@ -4,9 +4,9 @@
 #include "console/console.h"
 #include "console/mouse.h"
 #include "data/launcher_data.h"
-#include "data/title_picture.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "title/title_sequence.h"
 
 #include <strings.h>
 

@@ -12,7 +12,8 @@ namespace pc {
 
 class Host {
 public:
-    virtual ~Host() = default;
+    // A host that ends is no longer the one installed.
+    virtual ~Host();
 
     // Called by pc::idle and pc::wait_until whenever the program polls or
     // pauses. The host presents the display if it changed, takes the input
@@ -44,9 +45,22 @@ public:
     // the host can find out.
     virtual void before_program(const std::string& /*path*/, const std::vector<std::string>& /*arguments*/) {}
     virtual void after_program() {}
+
+    // Called by the program's entry when its main returned instead of
+    // ending through exit: nothing on the screen is left to be read, so a
+    // host that would keep the last screen up (a window) need not.
+    virtual void main_returned() {}
+
+    // Called once at exit, after the program's own exit handlers have run
+    // (see install_host): present the last screen and put back what the host
+    // took (the terminal's modes, the window).
+    virtual void finish() {}
 };
 
-// The host in use. install_host must be called before anything else of the PC.
+// The host in use. install_host must be called before anything else of the
+// PC, and before the program registers an exit handler of its own: its first
+// call registers the installed host's finish to run at exit, so that it runs
+// after every handler registered later. nullptr uninstalls.
 void install_host(Host* host);
 Host& host();
 

@@ -39,9 +39,24 @@ struct Reset {
     }
 } reset_at_start;
 
+// Once, at exit: the host is finished after the program's exit handlers.
+void finish_host() {
+    if (current_host != nullptr) current_host->finish();
+}
+
 }  // namespace
 
-void install_host(Host* host) { current_host = host; }
+Host::~Host() {
+    if (current_host == this) current_host = nullptr;
+}
+
+void install_host(Host* host) {
+    static bool finish_registered = false;
+    current_host = host;
+    if (finish_registered) return;
+    finish_registered = true;
+    std::atexit(finish_host);
+}
 
 Host& host() {
     if (current_host == nullptr) std::abort();  // a host is installed before anything runs

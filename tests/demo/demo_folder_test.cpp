@@ -1,6 +1,6 @@
 // What the build lays out in demo-game: a data file the launcher accepts, a
 // DEFAULT.CFG in DOOM II's layout and a PWAD whose map an engine can load.
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include "support/fixtures.h"
 

@@ -1,7 +1,7 @@
 // The launcher in a copy of the demo folder on the headless host: its Run
 // starts doom2.exe, which runs the stand-in game without a display and the
 // real engine, when installed, with one.
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include "pc/keyboard_table.h"
 #include "support/fixtures.h"

@@ -1,7 +1,7 @@
 // `./run demo` itself, in a copy of the script whose tree holds a built
 // launcher that only says it ran, with stand-ins on PATH for the package
 // tools and cmake that log what they were asked.
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include "support/fixtures.h"
 

@@ -1,5 +1,5 @@
 // The banner message (curtain, then typing) and the quit question.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "console/console.h"
 #include "menu/menu.h"

@@ -1,5 +1,5 @@
 // The "Warp To" list: moves, pauses, and clean rows in both directions.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "data/launcher_data.h"
 #include "menu/menu.h"

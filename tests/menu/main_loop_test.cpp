@@ -1,6 +1,6 @@
 // The main loop and the keyboard hook: the key table, held and tapped keys,
 // the one-character drain, and the order of a pass.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "core/launcher.h"
 #include "pc/keyboard_table.h"

@@ -1,6 +1,6 @@
 // The menu drawing: the finished screen cell by cell, moments of its
 // animation, and its pauses.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "console/console.h"
 #include "menu/menu.h"

@@ -1,6 +1,6 @@
 // The settings controls and the screen map: which cells answer a click, what
 // each control changes and which cells it writes.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "console/console.h"
 #include "launch/launch.h"

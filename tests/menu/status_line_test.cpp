@@ -1,5 +1,5 @@
 // Row 17: the warp level, the device and the enemy options as they stand.
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "console/console.h"
 #include "menu/menu.h"

@@ -1,10 +1,10 @@
 // The title picture sequence on the headless host: what the frame buffer and
 // the colour table hold at every pause, when the fade ends, and which keys
 // it takes.
+#include "title/title_sequence.h"
 #include "console/console.h"
 #include "core/launcher.h"
 #include "data/launcher_data.h"
-#include "data/title_picture.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "state/state.h"

@@ -1,8 +1,8 @@
 // brk2lnch-dat as an author runs it: pack and unpack undo each other, check
 // agrees with the launcher's reader, and every refusal names its problem and
 // leaves the output untouched.
-#include "child_process.h"
 #include "png_fixtures.h"
+#include "support/child_process.h"
 
 #include "data/launcher_data.h"
 #include "state/state.h"

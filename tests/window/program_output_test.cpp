@@ -1,9 +1,7 @@
 // A program's output caught while it runs and written onto the text screen
-// (the writing rules themselves are the teletype's, tests/pc); and which host
-// the launcher picks.
+// (the writing rules themselves are the teletype's, tests/pc).
 #include "hosts/window/program_output.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/window/host_choice.h"
 #include "pc/pc.h"
 
 #include <gtest/gtest.h>
@@ -77,23 +75,6 @@ TEST(ProgramOutput, BothStreamsOfTheProgramAreCaught) {
     ASSERT_EQ(posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(short_argv), environ), 0);
     waitpid(child, &status, 0);
     EXPECT_EQ(output.take_output(), "out\nerr\n");
-}
-
-TEST(HostChoice, TerminalFirstThenTheWindowUnlessAsked) {
-    struct Case {
-        const char* asked;
-        bool terminal, display;
-        window::HostKind chosen;
-    };
-    using window::HostKind;
-    const Case cases[] = {
-        {nullptr, true, true, HostKind::Terminal},     {nullptr, false, true, HostKind::Window},
-        {nullptr, false, false, HostKind::Terminal},   {"window", true, true, HostKind::Window},
-        {"terminal", false, true, HostKind::Terminal}, {"other", false, true, HostKind::Window},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(window::choose_host(c.asked, c.terminal, c.display), c.chosen)
-            << (c.asked ? c.asked : "-") << c.terminal << c.display;
 }
 
 TEST(ProgramOutput, AChildLeftWritingDoesNotHoldTheLauncher) {

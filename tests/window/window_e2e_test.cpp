@@ -1,13 +1,13 @@
 // The launcher in its window, end to end: SDL's offscreen driver, events
 // pushed as a player makes them, the pictures looked at as they are drawn.
-#include "window_run.h"
+#include "support/window_run.h"
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/picture.h"
-#include "menu_fixture.h"
 #include "pc/code_page_437.h"
 #include "pc/graphics_font.h"
 #include "support/fixtures.h"
+#include "support/menu_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -609,21 +609,9 @@ void TerminalHost::finish() {
     hand_over_terminal();
 }
 
-namespace {
-
-TerminalHost* the_host = nullptr;
-
-void finish_at_exit() {
-    if (the_host != nullptr) the_host->finish();
-}
-
-}  // namespace
-
 void install_terminal_host() {
     static TerminalHost host;
-    the_host = &host;
     pc::install_host(&host);
-    std::atexit(finish_at_exit);
 }
 
 }  // namespace terminal

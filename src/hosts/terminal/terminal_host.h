@@ -33,7 +33,7 @@ public:
 
     // At the very end: the last screen presented, the cursor where the
     // program left it (on a fresh line), and every mode put back.
-    void finish();
+    void finish() override;
 
 private:
     void start();
@@ -119,9 +119,8 @@ private:
     uint64_t paused_ms_ = 0;  // how long the launcher stood paused, all told
 };
 
-// Creates the host, installs it in the PC and registers its finish to run
-// at exit; call before anything else registers an exit handler, so that it
-// runs last.
+// Creates the host and installs it in the PC, which finishes it at exit;
+// call before anything else registers an exit handler, so that it runs last.
 void install_terminal_host();
 
 }  // namespace terminal

@@ -325,22 +325,10 @@ void WindowHost::finish() {
     connected_ = false;
 }
 
-namespace {
-
-WindowHost* the_host = nullptr;
-
-void finish_at_exit() {
-    if (the_host != nullptr) the_host->finish();
-}
-
-}  // namespace
-
 WindowHost* install_window_host(std::string& error) {
     static WindowHost host;
     if (!host.connect(error)) return nullptr;
-    the_host = &host;
     pc::install_host(&host);
-    std::atexit(finish_at_exit);
     return &host;
 }
 

@@ -54,10 +54,10 @@ public:
     void after_program() override;
 
     // The run ended as a quit: the window closes at once at the end.
-    void close_at_once() { close_at_once_ = true; }
+    void main_returned() override { close_at_once_ = true; }
     // At the very end: a run that ended otherwise (the help, an error
     // message) keeps the window open on its text until a key or the close.
-    void finish();
+    void finish() override;
 
     void toggle_full_screen();
     // Draws and shows the picture now, changed or not.
@@ -104,10 +104,10 @@ private:
     bool finished_ = false;
 };
 
-// Creates the host and installs it in the PC; connects to the display.
-// Registers its finish to run at exit (call before anything else registers
-// an exit handler, so that it runs last). nullptr, with the reason, when no
-// window can be opened.
+// Creates the host and installs it in the PC, which finishes it at exit;
+// connects to the display. Call before anything else registers an exit
+// handler, so that it runs last. nullptr, with the reason, when no window
+// can be opened.
 WindowHost* install_window_host(std::string& error);
 
 }  // namespace window

@@ -16,9 +16,9 @@ constexpr int16_t TITLE_TOP = 0;
 void show_title_picture();
 
 // Its operations, in the order the sequence uses them.
-void set_video_mode(uint16_t mode);  // video BIOS function 0
-void enter_graphics_mode();          // mode 0x13
-void leave_graphics_mode();          // mode 0x03, then title_picture released
+void video_bios_set_mode(uint16_t mode);  // INT 10h function 0, through the PC's video BIOS
+void enter_graphics_mode();               // mode 0x13
+void leave_graphics_mode();               // mode 0x03, then title_picture released
 void set_palette_black();
 // One pixel of the frame buffer; a pixel off the screen is not drawn.
 void put_pixel(int16_t x, int16_t y, uint8_t colour);

@@ -1,4 +1,4 @@
-#include "menu_fixture.h"
+#include "support/menu_fixture.h"
 
 #include "console/console.h"
 #include "menu/menu.h"

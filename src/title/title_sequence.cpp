@@ -1,6 +1,6 @@
 // The title picture sequence over the emulated VGA: mode set, colour table
 // through its ports, frame buffer, and the console for the prompt and key.
-#include "data/title_picture.h"
+#include "title/title_sequence.h"
 
 #include "console/console.h"
 #include "data/launcher_data.h"
@@ -37,12 +37,12 @@ void raise_palette_one_level() {
 
 }  // namespace
 
-void set_video_mode(uint16_t mode) { pc::set_video_mode(static_cast<uint8_t>(mode)); }
+void video_bios_set_mode(uint16_t mode) { pc::set_video_mode(static_cast<uint8_t>(mode)); }
 
-void enter_graphics_mode() { set_video_mode(pc::VIDEO_MODE_GRAPHICS); }
+void enter_graphics_mode() { video_bios_set_mode(pc::VIDEO_MODE_GRAPHICS); }
 
 void leave_graphics_mode() {
-    set_video_mode(pc::VIDEO_MODE_TEXT);
+    video_bios_set_mode(pc::VIDEO_MODE_TEXT);
     delete[] title_picture;
     title_picture = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "window_run.h"
+#include "support/window_run.h"
 
 #include "core/launcher.h"
 #include "pc/pc.h"
@@ -96,7 +96,7 @@ std::vector<std::string> read_record(const std::string& path) {
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     int code = launcher_main(static_cast<int>(words.size()), argv.data());
-    host->close_at_once();
+    host->main_returned();
     std::exit(code);
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/window/host_choice.h"
+#include "core/host_choice.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,12 +7,13 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace window {
-
-HostKind choose_host(const char* asked, bool has_terminal, bool has_display) {
-    if (asked != nullptr && std::strcmp(asked, "terminal") == 0) return HostKind::Terminal;
-    if (asked != nullptr && std::strcmp(asked, "window") == 0) return HostKind::Window;
-    return !has_terminal && has_display ? HostKind::Window : HostKind::Terminal;
+const HostOffer& choose_host(std::span<const HostOffer> offers, const char* asked) {
+    if (asked != nullptr)
+        for (const HostOffer& offer : offers)
+            if (std::strcmp(asked, offer.name) == 0) return offer;
+    for (const HostOffer& offer : offers)
+        if (offer.usable) return offer;
+    return offers.front();
 }
 
 bool has_terminal() {
@@ -29,5 +30,3 @@ bool has_display() {
     }
     return false;
 }
-
-}  // namespace window
