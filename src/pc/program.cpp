@@ -1,17 +1,15 @@
-// Program start and DOS-style file names.
+// Program start.
+#include "pc/dos_files.h"
 #include "pc/dos_program.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,24 +104,6 @@ bool run_program(const std::string& path, const std::vector<std::string>& argume
     if (error == 0) wait_for_child(child);
     host().after_program();
     return error == 0;
-}
-
-std::string dos_file_name(const std::string& name) {
-    std::vector<std::string> matches = dos_file_matches(name);
-    return matches.size() == 1 ? matches.front() : name;
-}
-
-std::vector<std::string> dos_file_matches(const std::string& name) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return {name};
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return {};
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(directory))
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
-    closedir(directory);
-    std::sort(matches.begin(), matches.end());
-    return matches;
 }
 
 }  // namespace pc
