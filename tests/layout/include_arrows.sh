@@ -7,7 +7,7 @@ set -euo pipefail
 src=${1:?usage: include_arrows.sh SRC_DIR}
 
 # Top to bottom. A folder may include the ones after it.
-layout=(core launch menu data state console pc)
+layout=(core launch menu data state console exec pc)
 
 rank() {  # rank FOLDER: its place in the layout, hosts below all, or nothing
     local i
@@ -31,8 +31,9 @@ while IFS= read -r file; do
         to_rank=$(rank "$to")
         ok=no
         if [ -n "$to_rank" ] && [ "$to_rank" -gt "$from_rank" ]; then ok=yes; fi
-        # Hosts stand side by side at the bottom: each reaches only the PC.
-        case $from in hosts/*) [ "$to" = pc ] && ok=yes || ok=no ;; esac
+        # Hosts stand side by side at the bottom: each reaches only the PC
+        # (and its EXEC, where a host hands the screen over).
+        case $from in hosts/*) case $to in pc | exec) ok=yes ;; *) ok=no ;; esac ;; esac
         if [ $ok = no ]; then
             echo "$file includes $included: $from may not include $to"
             faults=$((faults + 1))
