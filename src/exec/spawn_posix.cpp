@@ -28,6 +28,7 @@ void wait_for_child(pid_t child) {
 
 std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     return argv;
