@@ -8,7 +8,7 @@
 #include "data/launcher_data.h"
 
 #include "console/console.h"
-#include "pc/pc.h"
+#include "pc/dos_files.h"
 #include "state/state.h"
 
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "launch/launch.h"
 
 #include "console/console.h"
-#include "pc/pc.h"
+#include "pc/dos_files.h"
 #include "state/state.h"
 
 #include <fcntl.h>

@@ -5,7 +5,9 @@
 
 #include "console/console.h"
 #include "console/mouse.h"
+#include "exec/exec.h"
 #include "menu/menu.h"
+#include "pc/dos_files.h"
 #include "pc/pc.h"
 #include "state/state.h"
 
@@ -23,6 +25,21 @@ bool run_clicked() { return cell_clicked(71, 24) || cell_clicked(72, 24) || cell
 void wait_for_any_key() {
     while (!key_waiting()) pc::idle();
     read_key();
+}
+
+// The line the player sees above "error running ...!".
+std::string start_failure_line(const exec::ProgramStart& start, const DosboxChoice& dosbox) {
+    const std::string dos_program = std::string(GAME_PROGRAM) + " is a DOS program";
+    switch (start.failure) {
+    case exec::StartFailure::dos_tail_too_long: return dos_program + ": its command line is over 126 characters";
+    case exec::StartFailure::dos_command_line: return dos_program + ": DOS cannot take its command line";
+    case exec::StartFailure::no_emulator: return dos_program + " for DOSBox: " + dosbox.missing;
+    case exec::StartFailure::no_run_files:
+        return dos_program + " for DOSBox: no place for its settings: " + start.detail;
+    case exec::StartFailure::none:
+    case exec::StartFailure::not_startable: break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -47,14 +64,26 @@ std::vector<std::string> game_arguments() {
     return arguments;
 }
 
+// doom2.exe of the current folder; DOSBox carries it when it is a DOS program.
+GameStart start_game_program(const std::vector<std::string>& arguments) {
+    exec::ProgramRequest request{GAME_PROGRAM, arguments, {}};
+    DosboxChoice dosbox;
+    if (exec::is_dos_program(pc::dos_file_name(GAME_PROGRAM))) {
+        dosbox = dosbox_for_doom();
+        request.dos_emulator = dosbox.emulator;
+    }
+    exec::ProgramStart start = exec::run(request);
+    return {start.started, start.started ? "" : start_failure_line(start, dosbox)};
+}
+
 void run_game() {
     // Where the cleared screen's writing stands: a host may move the cursor
     // around a start that then fails.
     int16_t column = cursor_column(), row = cursor_row();
-    if (!pc::run_program(GAME_PROGRAM, game_arguments())) {
+    GameStart start = start_game_program(game_arguments());
+    if (!start.started) {
         goto_cell(column, row);
-        std::string why = pc::program_start_failure();
-        if (!why.empty()) console_printf("%s\r\n", why.c_str());
+        if (!start.why.empty()) console_printf("%s\r\n", start.why.c_str());
         console_printf("error running %s!", GAME_PROGRAM);
         silent_exit = 1;
         std::exit(1);

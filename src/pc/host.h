@@ -39,7 +39,7 @@ public:
     // Called by pc::set_video_mode after the mode (and display memory) changed.
     virtual void video_mode_changed() {}
 
-    // Called by pc::run_program around the child: hand the terminal (or what
+    // Called by the EXEC (exec::run) around the child: hand the terminal (or what
     // stands for it) to the child, and take it back after the child ended.
     // after_program sets the display's cursor to where the child left it, if
     // the host can find out.

@@ -1,8 +1,9 @@
 // The small emulated PC the launcher runs on: display memory and VGA, the
 // keyboard controller with its interrupt 9 vector and the BIOS keyboard
-// buffer, the mouse driver, the clock and program start. It is memory and
-// plumbing only, besides the teletype that writes bytes onto the text screen
-// (teletype.h); how the real machine is reached lives in the host (host.h).
+// buffer, the mouse driver and the clock. It is memory and plumbing only,
+// besides the teletype that writes bytes onto the text screen (teletype.h);
+// how the real machine is reached lives in the host (host.h), DOS file names
+// in dos_files.h, and program start in the EXEC beside it (exec/).
 #pragma once
 
 #include <cstdint>
@@ -129,24 +130,5 @@ void wait_until(uint64_t moment_ms);
 // How long a host may sleep in one idle call with nothing to wake it, while
 // passes still change something (see Host::idle).
 constexpr uint64_t FRAME_MS = 16;
-
-// --- Programs and files ----------------------------------------------------
-
-// Run a program file with an argument list and the environment, and wait for
-// it. Returns false when it could not be started; how it ended is not told.
-bool run_program(const std::string& path, const std::vector<std::string>& arguments);
-
-// After a run_program that returned false: one line for the player on why,
-// when there is more to say than that the program did not start; else empty.
-std::string program_start_failure();
-
-// Find a file of the current directory as DOS would: its exact name first,
-// otherwise the one entry whose name matches ignoring case. Returns the name
-// to open, or the name as given when nothing matches.
-std::string dos_file_name(const std::string& name);
-// Every name dos_file_name could choose from: the exact name alone when it
-// exists, otherwise each entry that matches ignoring case, sorted; more than
-// one means the name is ambiguous.
-std::vector<std::string> dos_file_matches(const std::string& name);
 
 }  // namespace pc

@@ -3,9 +3,9 @@
 // back to the menu, and the starts that cannot happen.
 #include "game_folder.h"
 
+#include "exec/exec.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
-#include "pc/dos_program.h"
 #include "pc/keyboard_table.h"
 #include "pc/pc.h"
 #include "state/state.h"
@@ -118,11 +118,14 @@ protected:
     bool run_in(const std::string& folder, const Words& arguments) {
         std::filesystem::current_path(folder);
         host.program_starts.clear();
-        return pc::run_program("doom2.exe", arguments);
+        GameStart start = start_game_program(arguments);
+        failure = start.why;
+        return start.started;
     }
 
     headless::HeadlessHost host{headless::Script{}};
     std::filesystem::path old_directory = std::filesystem::current_path();
+    std::string failure;  // the last run's line for the player
 };
 
 TEST(DosProgramDetection, OnlyAWholeMzHeaderMakesADosProgram) {
@@ -154,7 +157,7 @@ TEST(DosProgramDetection, OnlyAWholeMzHeaderMakesADosProgram) {
             std::filesystem::create_directory(file);
         else
             write_file(file, c.contents);
-        EXPECT_EQ(pc::is_dos_program(file), c.dos);
+        EXPECT_EQ(exec::is_dos_program(file), c.dos);
     }
 }
 
@@ -174,7 +177,7 @@ TEST(DosRunConfig, AddsDoomsSettingsWhereThePlayerLeftDosboxDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string config = pc::dos_run_config(c.player);
+        std::string config = exec::dos_run_config(c.player, doom_dosbox_settings());
         EXPECT_EQ(config.substr(config.find('\n') + 1), c.added);
     }
 }
@@ -196,7 +199,7 @@ TEST_F(DosProgramStart, TheProgramGetsTheWordsANativeGameWould) {
         launch_settings = c.settings;
         SCOPED_TRACE(game_command_line());
         std::filesystem::remove(folder + "/" + RECORD);
-        ASSERT_TRUE(run_in(folder, game_arguments())) << pc::program_start_failure();
+        ASSERT_TRUE(run_in(folder, game_arguments())) << failure;
         std::optional<StandInRecord> record = read_record(folder);
         ASSERT_TRUE(record);
         // The words a native doom2.exe gets as its arguments, blank-separated.
@@ -228,7 +231,7 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
         std::string folder = game_folder(c.folder, c.program);
         // A player's AUTOEXEC that makes C: another folder does not misdirect the run.
         if (c.folder_config) write_file(folder + "/dosbox.conf", "[autoexec]\nmount c " + home.path() + "\nc:\n");
-        ASSERT_TRUE(run_in(folder, words)) << pc::program_start_failure();
+        ASSERT_TRUE(run_in(folder, words)) << failure;
         std::optional<StandInRecord> record = read_record(folder);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->tail, tail_of(words));
@@ -268,7 +271,7 @@ TEST_F(DosProgramStart, DosboxKeepsThePlayersChoicesAndTakesTheRunsForTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(folder + "/dosbox.conf", c.player + ASK);
-        ASSERT_TRUE(run_in(folder, {"doom2.exe"})) << pc::program_start_failure();
+        ASSERT_TRUE(run_in(folder, {"doom2.exe"})) << failure;
         EXPECT_EQ(read_file(folder + "/CYCLES.TXT"), c.cycles);
         EXPECT_EQ(read_file(folder + "/ASPECT.TXT"), c.aspect);
     }
@@ -296,7 +299,7 @@ TEST_F(DosProgramStart, ACommandLineDosCannotTakeIsRefused) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder + "/" + RECORD);
         EXPECT_EQ(run_in(folder, c.words), c.failure.empty());
-        EXPECT_EQ(pc::program_start_failure(), c.failure);
+        EXPECT_EQ(failure, c.failure);
         std::optional<StandInRecord> record = read_record(folder);
         if (c.failure.empty()) {
             ASSERT_TRUE(record);

@@ -1,6 +1,7 @@
-// The game's command line and the emulated PC's program start.
+// The game's command line and the EXEC's start of a native program.
 #include "game_folder.h"
 
+#include "exec/exec.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/launch.h"
 #include "pc/pc.h"
@@ -62,6 +63,13 @@ protected:
     TempDir dir;
 };
 
+// A native program, as the EXEC starts it; false when it did not start.
+bool run_program(const std::string& program, const Words& arguments) {
+    exec::ProgramStart start = exec::run({program, arguments, {}});
+    EXPECT_EQ(start.failure, start.started ? exec::StartFailure::none : exec::StartFailure::not_startable);
+    return start.started;
+}
+
 TEST_F(ProgramStart, StartsOnlyAProgramOfTheCurrentDirectory) {
     const std::string RECORDS = "#!/bin/sh\nprintf '%s\\n' \"$@\" > ran.txt\n";
     const struct {
@@ -90,7 +98,7 @@ TEST_F(ProgramStart, StartsOnlyAProgramOfTheCurrentDirectory) {
             write_file(dir.file(c.file_name), c.contents);
             chmod(dir.file(c.file_name).c_str(), c.mode);
         }
-        EXPECT_EQ(pc::run_program("doom2.exe", {"doom2.exe", "-warp", "a b", ""}), c.starts);
+        EXPECT_EQ(run_program("doom2.exe", {"doom2.exe", "-warp", "a b", ""}), c.starts);
         EXPECT_EQ(std::filesystem::exists(dir.file("ran.txt")), c.starts);
         if (!c.starts) continue;
         EXPECT_EQ(read_file(dir.file("ran.txt")), "-warp\na b\n\n");
@@ -104,7 +112,7 @@ TEST_F(ProgramStart, NeverSearchesThePath) {
     write_stand_in_game(elsewhere.file("doom2.exe"), elsewhere.path());
     std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     setenv("PATH", (elsewhere.path() + ":" + path).c_str(), 1);
-    bool started = pc::run_program("doom2.exe", {"doom2.exe"});
+    bool started = run_program("doom2.exe", {"doom2.exe"});
     setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(started);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
@@ -126,12 +134,12 @@ TEST_F(ProgramStart, InterruptsIgnoredAtTheStartStayIgnoredInTheProgram) {
     }, old_interrupt{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ASSERT_TRUE(pc::run_program("doom2.exe", {"doom2.exe"}));
+    ASSERT_TRUE(run_program("doom2.exe", {"doom2.exe"}));
     EXPECT_FALSE(ignored_by_program(SIGINT));
     EXPECT_FALSE(ignored_by_program(SIGQUIT));
     sigaction(SIGINT, &ignore, &old_interrupt);
     sigaction(SIGQUIT, &ignore, &old_quit);
-    bool started = pc::run_program("doom2.exe", {"doom2.exe"});
+    bool started = run_program("doom2.exe", {"doom2.exe"});
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     ASSERT_TRUE(started);

@@ -48,6 +48,11 @@ allowed() {
         return 1
         ;;
     esac
+    # The EXEC starts the game: only the launch and the entry reach it.
+    if [ "$to" = exec ] && [ "$from" != launch ] && [ "$from" != core ]; then
+        echo "only launch and core include exec"
+        return 1
+    fi
     from_rank=$(rank "$from")
     to_rank=$(rank "$to")
     [ -n "$to_rank" ] && [ "$to_rank" -gt "$from_rank" ] && return 0
@@ -79,6 +84,9 @@ self_test_table=(
     "data/launcher_data.cpp title/title_sequence.h refuse"
     "menu/banner.cpp core/launcher.h refuse"
     "tools/commands.cpp pc/pc.h refuse"
+    "menu/settings.cpp exec/exec.h refuse"
+    "console/console.cpp exec/exec.h refuse"
+    "core/main.cpp exec/exec.h allow"
 )
 
 self_test() {

@@ -1,51 +1,37 @@
-// Program start and DOS-style file names.
-#include "pc/dos_program.h"
+// Program start on a POSIX system: posix_spawn, the launcher's own Ctrl-C
+// and Ctrl-\ set aside while it waits.
+#include "exec/exec.h"
+#include "exec/system.h"
 #include "pc/host.h"
-#include "pc/pc.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 extern char** environ;
 
-namespace pc {
+namespace exec {
 
 namespace {
-
-// The program file as DOS EXEC finds it: a bare name only in the current
-// directory, by the DOS name match, never along the PATH; then made absolute,
-// so that nothing searches for it again. Empty when the directory is unknown.
-std::string program_file(const std::string& name) {
-    std::string file = name.find('/') == std::string::npos ? dos_file_name(name) : name;
-    if (!file.empty() && file.front() == '/') return file;
-    char* directory = getcwd(nullptr, 0);
-    if (directory == nullptr) return {};
-    std::string full = directory;
-    std::free(directory);
-    if (full.back() != '/') full += '/';
-    full.append(file);
-    return full;
-}
-
-// Worth handing the terminal over for: a regular file we may execute.
-bool startable(const std::string& file) {
-    struct stat info;
-    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;
-}
 
 void wait_for_child(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 // As system(3) does: Ctrl-C and Ctrl-\ typed during the program reach the
@@ -86,44 +72,61 @@ private:
 
 }  // namespace
 
+bool can_start(const std::string& file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;
+}
+
+namespace system {
+
+std::string absolute_file(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    char* directory = getcwd(nullptr, 0);
+    if (directory == nullptr) return {};
+    std::string full = directory;
+    std::free(directory);
+    if (full.back() != '/') full += '/';
+    full.append(name);
+    return full;
+}
+
 // posix_spawn, not a shell: the arguments reach the program as they are, and
 // a file the system cannot execute (ENOEXEC, a script without "#!") is a
 // failed start rather than something a shell would try to interpret.
-bool run_program(const std::string& path, const std::vector<std::string>& arguments) {
-    std::string file = program_file(path);
-    clear_start_failure();
-    if (is_dos_program(file)) return run_dos_program(file, arguments);
-    if (file.empty() || !startable(file)) return false;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
+bool start_and_wait(const std::string& file, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = argv_of(arguments);
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
     ProgramKeepsInterrupts interrupts;
-    host().before_program(file, arguments);
+    pc::host().before_program(file, arguments);
     pid_t child = 0;
     int error = posix_spawn(&child, file.c_str(), nullptr, interrupts.attributes(), argv.data(), environ);
     if (error == 0) wait_for_child(child);
-    host().after_program();
+    pc::host().after_program();
     return error == 0;
 }
 
-std::string dos_file_name(const std::string& name) {
-    std::vector<std::string> matches = dos_file_matches(name);
-    return matches.size() == 1 ? matches.front() : name;
+std::string captured_output(const std::vector<std::string>& command) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = argv_of(command);
+    pid_t child = 0;
+    int error = posix_spawn(&child, command[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    std::string output;
+    char block[512];
+    for (ssize_t n; error == 0 && ((n = read(pipe_ends[0], block, sizeof block)) > 0 || (n < 0 && errno == EINTR));)
+        if (n > 0) output.append(block, static_cast<size_t>(n));
+    close(pipe_ends[0]);
+    if (error == 0) wait_for_child(child);
+    return output;
 }
 
-std::vector<std::string> dos_file_matches(const std::string& name) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return {name};
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return {};
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(directory))
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
-    closedir(directory);
-    std::sort(matches.begin(), matches.end());
-    return matches;
-}
+}  // namespace system
 
-}  // namespace pc
+}  // namespace exec

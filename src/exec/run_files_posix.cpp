@@ -1,0 +1,48 @@
+// The run's temporary files on a POSIX system: a folder under TMPDIR, a
+// symbolic link when the game folder needs one.
+#include "exec/system.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace exec::system {
+
+bool plain_path(const std::string& path) {
+    for (unsigned char c : path)
+        if (!std::isalnum(c) && std::strchr("/._-", c) == nullptr) return false;
+    return true;
+}
+
+bool RunFiles::make(const std::string& name, const std::string& game_folder) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string temporary = tmpdir != nullptr ? tmpdir : "";
+    if (temporary.empty() || !plain_path(temporary)) temporary = "/tmp";
+    std::string pattern = temporary + "/" + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    path_ = pattern;
+    drive_c_ = game_folder;
+    if (plain_path(game_folder)) return true;
+    link_ = path_ + "/game";
+    if (symlink(game_folder.c_str(), link_.c_str()) != 0) return false;
+    drive_c_ = link_;
+    return true;
+}
+
+bool RunFiles::write_config(const std::string& text) {
+    config_ = path_ + "/dosbox.conf";
+    std::ofstream out(config_, std::ios::binary);
+    return static_cast<bool>(out << text) && static_cast<bool>(out.flush());
+}
+
+RunFiles::~RunFiles() {
+    if (path_.empty()) return;
+    if (!config_.empty()) unlink(config_.c_str());
+    if (!link_.empty()) unlink(link_.c_str());
+    rmdir(path_.c_str());
+}
+
+}  // namespace exec::system

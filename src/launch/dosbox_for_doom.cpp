@@ -1,0 +1,69 @@
+// DOSBox for a DOS doom2.exe: which DOSBox (BRK2LNCH_DOSBOX or the PATH's),
+// whether it has a display for its window, and what DOOM wants of it.
+#include "launch/launch.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// DOSBox by the name BRK2LNCH_DOSBOX gives (a dosbox-x or dosbox-staging
+// build, say), or "dosbox", along the PATH unless the name has a slash. A
+// DOS program is never taken: the EXEC would want an emulator for it too.
+std::string find_dosbox(const std::string& name) {
+    std::vector<std::string> candidates;
+    if (name.find('/') != std::string::npos) {
+        candidates.push_back(name);
+    } else {
+        std::istringstream path(environment("PATH"));
+        // An empty or relative PATH entry ("", ".", "bin") would mean the
+        // game folder or one in it: never look there.
+        for (std::string folder; std::getline(path, folder, ':');)
+            if (!folder.empty() && folder[0] == '/') candidates.push_back(folder + "/" + name);
+    }
+    for (const std::string& candidate : candidates)
+        if (exec::can_start(candidate) && !exec::is_dos_program(candidate)) return candidate;
+    return "";
+}
+
+// DOSBox opens a window through SDL: X11, Wayland, or a driver named outright.
+bool display_for_window() {
+    return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty() ||
+           !environment("SDL_VIDEODRIVER").empty();
+}
+
+}  // namespace
+
+std::vector<exec::EmulatorSetting> doom_dosbox_settings() {
+    // Each with the value DOSBox itself has (and writes into the
+    // configuration it makes on its first start).
+    return {
+        // "auto" holds real-mode code, the DOS extender's start among it, to
+        // 3000 cycles; DOOM wants all the host has from its first instruction.
+        {"cpu", "cycles", "max", "auto"},
+        // DOOM's 320x200 was drawn for a 4:3 screen, not for square pixels.
+        {"render", "aspect", "true", "false"},
+    };
+}
+
+DosboxChoice dosbox_for_doom() {
+    DosboxChoice choice;
+    choice.emulator.settings = doom_dosbox_settings();
+    choice.emulator.run_files_name = "brk2lnch";
+    std::string named = environment("BRK2LNCH_DOSBOX");
+    std::string dosbox = find_dosbox(named.empty() ? "dosbox" : named);
+    if (dosbox.empty() && named.empty())
+        choice.missing = "no dosbox found (Debian package dosbox)";
+    else if (dosbox.empty())
+        choice.missing = "no program " + named + " (BRK2LNCH_DOSBOX)";
+    else if (!display_for_window())
+        choice.missing = "no display for its window";
+    else
+        choice.emulator.program = dosbox;
+    return choice;
+}
