@@ -31,7 +31,8 @@ void write_text(int row, const std::string& text, uint8_t attribute = 0x07) {
 
 void draw_text_screen() {
     write_text(0, "Console host probe: keys as set-1 bytes, the mouse, the colours. G: picture. Esc: end.", 0x1F);
-    for (int line = 0; line < 3; ++line) write_text(2 + line, received.substr(line * 80, 80));
+    for (size_t line = 0; line < 3; ++line)
+        write_text(2 + static_cast<int>(line), line * 80 < received.size() ? received.substr(line * 80, 80) : "");
     const pc::MouseDriver& mouse = pc::mouse_driver();
     write_text(6, "mouse x " + std::to_string(mouse.x) + " y " + std::to_string(mouse.y) + " buttons " +
                       std::to_string(mouse.buttons));

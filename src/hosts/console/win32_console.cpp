@@ -16,13 +16,15 @@ namespace {
 
 COLORREF colour_ref(Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
 
-// SetConsoleScreenBufferInfoEx takes the window's right and bottom edges
-// as one past the last cell, though GetConsoleScreenBufferInfoEx gives the
-// last cell: without this each round trip shrinks the window by one.
+// Windows' SetConsoleScreenBufferInfoEx takes the window's right and bottom
+// edges as one past the last cell, though GetConsoleScreenBufferInfoEx gives
+// the last cell: without this each round trip shrinks the window by one.
+// wine takes them as they are given and refuses a window past the buffer.
 void set_info(HANDLE output, CONSOLE_SCREEN_BUFFER_INFOEX info) {
-    ++info.srWindow.Right;
-    ++info.srWindow.Bottom;
-    SetConsoleScreenBufferInfoEx(output, &info);
+    CONSOLE_SCREEN_BUFFER_INFOEX widened = info;
+    ++widened.srWindow.Right;
+    ++widened.srWindow.Bottom;
+    if (!SetConsoleScreenBufferInfoEx(output, &widened)) SetConsoleScreenBufferInfoEx(output, &info);
 }
 
 KeyEvent key_event(const KEY_EVENT_RECORD& record) {
