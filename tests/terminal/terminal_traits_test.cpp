@@ -60,7 +60,7 @@ TEST(TerminalTraits, ColourModeOfInstalledTerminals) {
             setenv("COLORTERM", c.colorterm, 1);
         else
             unsetenv("COLORTERM");
-        EXPECT_EQ(terminal::read_terminal_traits(-1).colours, c.expected) << c.term;
+        EXPECT_EQ(terminal::read_capabilities(-1).colours, c.expected) << c.term;
     }
     setenv("TERM", saved_term.c_str(), 1);
     setenv("COLORTERM", saved_colorterm.c_str(), 1);

@@ -3,7 +3,9 @@
 // terminal to a program and taking it back, and the end.
 #include "hosts/terminal/terminal_host.h"
 
+#include "hosts/terminal/graphics_presenter.h"
 #include "hosts/terminal/terminal_device.h"
+#include "hosts/terminal/terminal_traits.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 
@@ -15,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace terminal {
@@ -32,9 +33,6 @@ constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
 // Button presses, drags and all motion (the pointer follows), SGR coordinates.
 constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-// Whether the terminal knows mouse reporting (DECRQM): answered before the
-// device attributes, as the other queries are.
-constexpr const char* MOUSE_QUERY = "\x1b[?1000$p";
 // Pasted text comes marked, so that it is not taken for typing.
 constexpr const char* PASTE_ON = "\x1b[?2004h";
 constexpr const char* PASTE_OFF = "\x1b[?2004l";
@@ -51,44 +49,23 @@ constexpr const char* PROGRAM_MODES_OFF =
     "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
 constexpr const char* NOTICE =
     "Please make this terminal at least 80 columns by 25 rows. Paused until then; keys typed now are ignored.";
-// A pass that changed nothing, and this many before it, lets the host sleep
-// until input: the launcher may take a pass or two to settle after a key.
-constexpr int QUIET_PASSES_BEFORE_SLEEP = 2;
-
-bool same_frame(const Frame& a, const Frame& b) {
-    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
-           a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
-}
+// How long the last bytes may take before a program gets the terminal or
+// the launcher ends.
+constexpr int DRAIN_MS = 30000;
 
 std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// GNU screen with a mouse mode on holds a lone ESC back until the next key
-// comes, and then sends both at once: there ESC and a key are two keys.
-bool inside_gnu_screen() {
-    const char* sty = std::getenv("STY");
-    const char* term = std::getenv("TERM");
-    bool screen_term = term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr;
-    return (sty != nullptr && *sty != '\0') || screen_term;
 }
 
 }  // namespace
 
 TerminalHost::TerminalHost() {
     device::open_terminal();
-    traits_ = read_terminal_traits(device::is_open() ? device::fd() : STDOUT_FILENO);
-    options_.colours = traits_.colours;
-    options_.utf8 = traits_.utf8;
-    options_.erase_characters = traits_.erase_characters;
-    options_.repeat_character = traits_.repeat_character;
-    caps_.colours = traits_.colours;
-    caps_.utf8 = traits_.utf8;
-    caps_.erase_characters = traits_.erase_characters;
-    decoder_.set_escape_prefix_is_alt(!inside_gnu_screen());
+    caps_ = read_capabilities(device::is_open() ? device::fd() : STDOUT_FILENO);
+    decoder_.set_escape_prefix_is_alt(!caps_.gnu_screen);
     // Without a terminal the menu cannot run at all; saying so at the first
     // idle is clearer than "Mouse not detected".
-    pc::mouse_driver().installed = traits_.mouse || !device::is_open();
+    pc::mouse_driver().installed = caps_.mouse || !device::is_open();
 }
 
 uint64_t TerminalHost::clock_ms() {
@@ -128,47 +105,29 @@ void TerminalHost::start() {
     enter_modes();
 }
 
-// Kitty keyboard flags, then the device attributes that every terminal
-// answers: an answer to the first before the second means the protocol is
-// there. The mouse and graphics queries go first so that their answers, if
-// any, come before it too; tmux and GNU screen take any APC string as a
-// title or a status line, so behind them the graphics query is not sent.
-std::string TerminalHost::probe_queries() const {
-    std::string queries = MOUSE_QUERY;
-    if (!traits_.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    return queries + true_colour_query() + "\x1b[?u\x1b[c";
-}
-
-// Whether the terminal keeps 24-bit colour: set one, ask for the pen
-// (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
-// outside, which may do more than they pass on, and the Linux console would
-// print a DCS string; a terminal that says so already is not asked.
-std::string TerminalHost::true_colour_query() const {
-    const char* term = std::getenv("TERM");
-    bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-    if (traits_.multiplexer || linux_console || traits_.colours == ColourMode::TrueColour) return "";
-    return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
-}
-
+// The queries, and their answers for up to PROBE_MS; answers that come
+// later go to the frame pacer.
 void TerminalHost::probe() {
-    probing_ = true;
-    send(probe_queries());
-    probe_sent_ms_ = clock_ms();
+    send(probe_.queries(caps_));
+    probe_.sent(clock_ms());
     uint64_t deadline = clock_ms() + PROBE_MS;
-    while (!answered_attributes_) {
+    while (!probe_.answered()) {
         uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }
-    probing_ = false;
-    kitty_keyboard_ = answered_kitty_keyboard_;
+    probe_.stop();
+    ColourMode colours = caps_.colours;
+    probe_.complete(caps_);
+    if (caps_.colours != colours) renderer_.configure(caps_, left_, top_, columns_);
+    if (probe_.answered()) pacer_.terminal_answers(probe_.round_trip_ms());
     // terminfo speaks for the mouse only where the terminal does not.
-    if (mouse_answer_) pc::mouse_driver().installed = *mouse_answer_;
+    if (probe_.mouse_answer()) pc::mouse_driver().installed = *probe_.mouse_answer();
 }
 
 void TerminalHost::enter_modes() {
     std::string modes;
-    if (kitty_keyboard_) modes += PUSH_KITTY_FLAGS;
+    if (caps_.kitty_keyboard) modes += PUSH_KITTY_FLAGS;
     mouse_reporting_ = pc::mouse_driver().installed;
     if (mouse_reporting_) modes += MOUSE_ON;
     modes += PASTE_ON;
@@ -180,7 +139,7 @@ void TerminalHost::leave_modes() {
     std::string modes = "\x1b[0m\x1b[?25h";
     modes += PASTE_OFF;
     if (mouse_reporting_) modes += MOUSE_OFF;
-    if (kitty_keyboard_) modes += POP_KITTY_FLAGS;
+    if (caps_.kitty_keyboard) modes += POP_KITTY_FLAGS;
     send(modes);
     // The restore bytes stay until the queue is out (hand_over_terminal):
     // should the link not take it in time, they go in its place.
@@ -193,7 +152,7 @@ void TerminalHost::update_restore_bytes() {
     if (caps_.kitty_images) bytes += DELETE_KITTY_IMAGES;
     bytes += PASTE_OFF;
     if (mouse_reporting_) bytes += MOUSE_OFF;
-    if (kitty_keyboard_) bytes += POP_KITTY_FLAGS;
+    if (caps_.kitty_keyboard) bytes += POP_KITTY_FLAGS;
     bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
     device::set_restore_bytes(bytes);
 }
@@ -212,7 +171,7 @@ void TerminalHost::update_size() {
     caps_.cell_height_px = height;
     too_small_ = columns < pc::TEXT_COLUMNS || rows < pc::TEXT_ROWS;
     notice_shown_ = false;
-    renderer_.configure(options_, left_, top_, columns_);
+    renderer_.configure(caps_, left_, top_, columns_);
     present_due_ = true;
     if (started_) update_restore_bytes();
 }
@@ -233,6 +192,22 @@ void TerminalHost::show_too_small_notice() {
     notice_shown_ = true;
 }
 
+void TerminalHost::present_picture(const pc::Display& display, bool repaint) {
+    // The whole terminal is cleared, as the text screens clear it, so
+    // that nothing from before stays around the picture.
+    std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+    // Fade steps that the colour mode cannot tell apart cost nothing.
+    if (!start.empty()) picture.insert(0, start);
+    if (!start.empty() || picture != last_picture_) {
+        send_frame(picture);
+        pacer_.picture_sent(clock_ms(), picture.size());
+    }
+    last_picture_ = std::move(picture);
+    graphics_shown_ = true;
+    renderer_.invalidate();
+}
+
 void TerminalHost::present() {
     const pc::Display& display = pc::display();
     if (too_small_) {
@@ -242,24 +217,13 @@ void TerminalHost::present() {
     }
     if (!present_due_ && display.generation == presented_generation_) return;
     if (!link_ready()) return;
-    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_may_go(display)) return;
+    bool graphics = display.video_mode == pc::VIDEO_MODE_GRAPHICS;
+    if (graphics && !pacer_.picture_may_go(display.generation, clock_ms())) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
-    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        // The whole terminal is cleared, as the text screens clear it, so
-        // that nothing from before stays around the picture.
-        std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-        std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
-        // Fade steps that the colour mode cannot tell apart cost nothing.
-        if (!start.empty()) picture.insert(0, start);
-        if (!start.empty() || picture != last_picture_) {
-            send_frame(picture);
-            picture_sent_ms_ = clock_ms();
-        }
-        last_picture_ = std::move(picture);
-        graphics_shown_ = true;
-        renderer_.invalidate();
+    if (graphics) {
+        present_picture(display, repaint);
         return;
     }
     if (graphics_shown_) {
@@ -305,12 +269,9 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     }
     decoder_.expire(clock_ms(), events);
     take_read(events);
-    if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready())
-        any = true;                                             // no answer: the next frame may go
-    if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) {  // the picture has settled: once
-        hold_until_ms_ = 0;
-        any = true;
-    }
+    std::optional<uint64_t> answer_due = pacer_.answer_deadline();
+    if (answer_due && clock_ms() >= *answer_due && link_ready()) any = true;  // no answer: the next frame may go
+    if (pacer_.take_hold_over(clock_ms())) any = true;                        // the picture has settled: once
     return any || !events.empty();
 }
 
@@ -326,46 +287,19 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
             take_answer(event);
         }
     }
-    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), kitty_keyboard_, left_, top_);
+    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_);
 }
 
+// A device attributes answer after the probe's window is a frame's.
 void TerminalHost::take_answer(const InputEvent& event) {
-    switch (event.kind) {
-    case InputEvent::Kind::CursorReport:
+    if (event.kind == InputEvent::Kind::CursorReport) {
         have_cursor_report_ = true;
         reported_column_ = event.column;
         reported_row_ = event.row;
-        break;
-    case InputEvent::Kind::DeviceAttributes:
-        if (!probing_) {
-            // On a slow link the probe's own answer may come after its
-            // window: frames are paced from then on.
-            answered_attributes_ = true;
-            frame_shown();
-            break;
-        }
-        answered_attributes_ = true;
-        round_trip_ms_ = clock_ms() - probe_sent_ms_;
-        caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
-        break;
-    case InputEvent::Kind::KittyKeyboardFlags:
-        if (probing_) answered_kitty_keyboard_ = true;
-        break;
-    case InputEvent::Kind::KittyGraphicsAnswer:
-        if (probing_) caps_.kitty_images = event.ok;
-        break;
-    case InputEvent::Kind::ModeReport:
-        // 0: mode unknown; 4: permanently off. Anything else can be set.
-        if (probing_ && event.values[0] == 1000) mouse_answer_ = event.values[1] != 0 && event.values[1] != 4;
-        break;
-    case InputEvent::Kind::SgrStatus:
-        if (probing_ && event.ok) {
-            options_.colours = caps_.colours = ColourMode::TrueColour;
-            renderer_.configure(options_, left_, top_, columns_);
-        }
-        break;
-    case InputEvent::Kind::Key:
-    case InputEvent::Kind::Mouse: break;
+    } else if (probe_.probing()) {
+        probe_.take(event, clock_ms());
+    } else if (event.kind == InputEvent::Kind::DeviceAttributes) {
+        pacer_.frame_answered(clock_ms());
     }
 }
 
@@ -379,7 +313,7 @@ bool TerminalHost::pass_boundary(bool end_of_pass) const {
 void TerminalHost::deliver_step(bool boundary) {
     std::vector<PcInput> step = queue_.next_step(boundary, clock_ms());
     if (step.empty()) return;
-    delivered_in_pass_ = true;
+    idle_gate_.delivered();
     // A key ends the view of what the program left (the pointer moving does not).
     bool key_pressed =
         std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
@@ -399,38 +333,24 @@ void TerminalHost::hand_over(const PcInput& input) {
     }
 }
 
-// What the player would see, unchanged since the last end of a pass? The
-// status line is rewritten every pass, so display memory's generation alone
-// does not tell.
-bool TerminalHost::screen_settled() {
-    const pc::Display& display = pc::display();
-    bool same = display.generation == settled_generation_;
-    settled_generation_ = display.generation;
-    if (display.video_mode != pc::VIDEO_MODE_TEXT) return same && settled_mode_ == display.video_mode;
-    const pc::MouseDriver& mouse = pc::mouse_driver();
-    Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
-    same = settled_mode_ == display.video_mode && same_frame(frame, settled_frame_);
-    settled_frame_ = frame;
-    settled_mode_ = display.video_mode;
-    return same;
-}
-
-// Whether nothing can change until input comes: the last passes took no
-// input, waited for no moment (an animation, an arrow's pause) and changed
-// nothing on the screen, no key or button is down, and no key waits in the
-// keyboard buffer (the menu reads one character a pass, and a question
-// asked later must not find keys left from before).
+// Whether nothing can change until input comes (the idle gate says): the
+// screen as the player sees it, and whether any input is pending.
 bool TerminalHost::nothing_can_change(bool end_of_pass) {
     if (!end_of_pass) {
-        timed_wait_in_pass_ = true;
+        idle_gate_.timed_wait();
         return false;
     }
-    bool settled = screen_settled();
-    bool quiet = settled && !timed_wait_in_pass_ && !delivered_in_pass_ && queue_.empty() && !queue_.holding() &&
-                 !decoder_.deadline() && pc::keyboard_buffer_empty();
-    timed_wait_in_pass_ = delivered_in_pass_ = false;
-    quiet_passes_ = quiet ? quiet_passes_ + 1 : 0;
-    return quiet_passes_ > QUIET_PASSES_BEFORE_SLEEP;
+    const pc::Display& display = pc::display();
+    PassView view{display.generation, display.video_mode, nullptr};
+    Frame frame;
+    if (display.video_mode == pc::VIDEO_MODE_TEXT) {
+        const pc::MouseDriver& mouse = pc::mouse_driver();
+        frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+        view.text_frame = &frame;
+    }
+    bool input_pending =
+        !queue_.empty() || queue_.holding() || decoder_.deadline().has_value() || !pc::keyboard_buffer_empty();
+    return idle_gate_.end_of_pass(view, input_pending);
 }
 
 // How long poll may sleep: to the wake-up moment, or until input when
@@ -439,10 +359,8 @@ bool TerminalHost::nothing_can_change(bool end_of_pass) {
 int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const {
     std::optional<uint64_t> until;
     if (!until_input) until = wake_at_ms + paused_ms_;
-    std::optional<uint64_t> ack = awaiting_ack_ ? std::optional<uint64_t>(ack_deadline_ms_) : std::nullopt;
-    std::optional<uint64_t> settled = hold_until_ms_ != 0 ? std::optional<uint64_t>(hold_until_ms_) : std::nullopt;
-    for (std::optional<uint64_t> deadline :
-         {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt, ack, settled}) {
+    for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt,
+                                             pacer_.answer_deadline(), pacer_.picture_hold()}) {
         if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
     }
     if (!until) return -1;
@@ -581,7 +499,7 @@ void TerminalHost::present_final() {
         return;
     }
     if (too_small_) {
-        send(plain_lines(display, options_.utf8) + (display.cursor_column > 0 ? "\r\n" : ""));
+        send(plain_lines(display, caps_.utf8) + (display.cursor_column > 0 ? "\r\n" : ""));
         return;
     }
     const pc::MouseDriver& mouse = pc::mouse_driver();
@@ -607,6 +525,35 @@ void TerminalHost::finish() {
     present_final();
     leave_modes();
     hand_over_terminal();
+}
+
+// The display is state, not a stream: while a frame is still on its way,
+// later changes wait, and only the newest state goes once the link can take
+// more, so that the launcher's clock never waits for the link.
+bool TerminalHost::link_ready() { return pacer_.link_ready(clock_ms(), device::queued_output() > 0); }
+
+void TerminalHost::send_frame(const std::string& bytes) {
+    if (bytes.empty()) return;
+    send(bytes);
+    std::string query = pacer_.answer_query();
+    if (query.empty()) return;
+    send(query);
+    pacer_.frame_sent(clock_ms(), bytes.size());
+}
+
+// Everything out, and the last frame's answer read, so that it reaches
+// neither a program nor the shell; then the terminal's own settings.
+void TerminalHost::hand_over_terminal() {
+    // When the link did not take it all, the frame's answer may never come.
+    if (!device::drain_output(DRAIN_MS)) pacer_.give_up_answer();
+    device::set_restore_bytes("");
+    while (std::optional<uint64_t> deadline = pacer_.answer_deadline()) {
+        uint64_t now = clock_ms();
+        if (now >= *deadline) break;
+        wait_for_input(static_cast<int>(*deadline - now));
+    }
+    pacer_.give_up_answer();
+    device::leave_raw_mode();
 }
 
 namespace {
