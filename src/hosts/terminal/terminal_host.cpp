@@ -6,6 +6,7 @@
 #include "hosts/terminal/graphics_presenter.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/terminal_traits.h"
+#include "hosts/terminal/too_small.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 
@@ -47,8 +48,6 @@ constexpr const char* PROGRAM_MODES_OFF =
     "\x1b"
     "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
     "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
-constexpr const char* NOTICE =
-    "Please make this terminal at least 80 columns by 25 rows. Paused until then; keys typed now are ignored.";
 // How long the last bytes may take before a program gets the terminal or
 // the launcher ends.
 constexpr int DRAIN_MS = 30000;
@@ -88,6 +87,35 @@ void TerminalHost::video_mode_changed() {
 
 void TerminalHost::send(const std::string& bytes) {
     if (!bytes.empty()) device::queue_output(bytes);
+}
+
+// The display is state, not a stream: while a frame is still on its way,
+// later changes wait, and only the newest state goes once the link can take
+// more, so that the launcher's clock never waits for the link.
+bool TerminalHost::link_ready() { return pacer_.link_ready(clock_ms(), device::queued_output() > 0); }
+
+void TerminalHost::send_frame(const std::string& bytes) {
+    if (bytes.empty()) return;
+    send(bytes);
+    std::string query = pacer_.answer_query();
+    if (query.empty()) return;
+    send(query);
+    pacer_.frame_sent(clock_ms(), bytes.size());
+}
+
+// Everything out, and the last frame's answer read, so that it reaches
+// neither a program nor the shell; then the terminal's own settings.
+void TerminalHost::hand_over_terminal() {
+    // When the link did not take it all, the frame's answer may never come.
+    if (!device::drain_output(DRAIN_MS)) pacer_.give_up_answer();
+    device::set_restore_bytes("");
+    while (std::optional<uint64_t> deadline = pacer_.answer_deadline()) {
+        uint64_t now = clock_ms();
+        if (now >= *deadline) break;
+        wait_for_input(static_cast<int>(*deadline - now));
+    }
+    pacer_.give_up_answer();
+    device::leave_raw_mode();
 }
 
 void TerminalHost::start() {
@@ -177,18 +205,7 @@ void TerminalHost::update_size() {
 }
 
 void TerminalHost::show_too_small_notice() {
-    std::string text = NOTICE;
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    // Wrapped at spaces to the width there is.
-    size_t width = static_cast<size_t>(std::max(columns_, 1));
-    int row = 1;
-    while (!text.empty() && row <= rows_) {
-        size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
-        if (take == std::string::npos || take == 0) take = std::min(width, text.size());
-        out += cursor_to(row++, 1) + text.substr(0, take);
-        text.erase(0, std::min(text.size(), take + (take < text.size() && text[take] == ' ' ? 1 : 0)));
-    }
-    send(out);
+    send(too_small_notice(columns_, rows_));
     notice_shown_ = true;
 }
 
@@ -293,9 +310,7 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
 // A device attributes answer after the probe's window is a frame's.
 void TerminalHost::take_answer(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::CursorReport) {
-        have_cursor_report_ = true;
-        reported_column_ = event.column;
-        reported_row_ = event.row;
+        cursor_report_ = CursorReport{event.column, event.row};
     } else if (probe_.probing()) {
         probe_.take(event, clock_ms());
     } else if (event.kind == InputEvent::Kind::DeviceAttributes) {
@@ -452,20 +467,20 @@ void TerminalHost::after_program() {
     int columns = columns_, rows = rows_;
     device::size(columns, rows);
     if (columns != columns_ || rows != rows_) update_size();
-    have_cursor_report_ = false;
+    cursor_report_.reset();
     decoder_.forget_unfinished();
     decoder_.expect_cursor_report();
     send("\x1b[6n");
     uint64_t deadline = clock_ms() + CURSOR_REPORT_MS;
-    while (!have_cursor_report_) {
+    while (!cursor_report_) {
         uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }
     pc::Display& display = pc::display();
-    if (have_cursor_report_) {
-        display.cursor_column = std::clamp(reported_column_ - left_, 0, pc::TEXT_COLUMNS - 1);
-        display.cursor_row = std::clamp(reported_row_ - top_, 0, pc::TEXT_ROWS - 1);
+    if (cursor_report_) {
+        display.cursor_column = std::clamp(cursor_report_->column - left_, 0, pc::TEXT_COLUMNS - 1);
+        display.cursor_row = std::clamp(cursor_report_->row - top_, 0, pc::TEXT_ROWS - 1);
         pc::display_changed();
     }
     if (!too_small_) {
@@ -474,21 +489,6 @@ void TerminalHost::after_program() {
         keep_program_output_ = true;
         present_due_ = true;
     }
-}
-
-// Rows up to the cursor as plain lines, for a terminal too small for the screen.
-static std::string plain_lines(const pc::Display& display, bool utf8) {
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    int last_row = display.cursor_column > 0 ? display.cursor_row : display.cursor_row - 1;
-    for (int row = 0; row <= last_row; ++row) {
-        std::string line;
-        int end = row == display.cursor_row ? display.cursor_column : pc::TEXT_COLUMNS;
-        for (int column = 0; column < end; ++column) line += glyph_bytes(display.text[row][column].character, utf8);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line;
-        if (row < display.cursor_row) out += "\r\n";
-    }
-    return out;
 }
 
 void TerminalHost::present_final() {
@@ -525,35 +525,6 @@ void TerminalHost::finish() {
     present_final();
     leave_modes();
     hand_over_terminal();
-}
-
-// The display is state, not a stream: while a frame is still on its way,
-// later changes wait, and only the newest state goes once the link can take
-// more, so that the launcher's clock never waits for the link.
-bool TerminalHost::link_ready() { return pacer_.link_ready(clock_ms(), device::queued_output() > 0); }
-
-void TerminalHost::send_frame(const std::string& bytes) {
-    if (bytes.empty()) return;
-    send(bytes);
-    std::string query = pacer_.answer_query();
-    if (query.empty()) return;
-    send(query);
-    pacer_.frame_sent(clock_ms(), bytes.size());
-}
-
-// Everything out, and the last frame's answer read, so that it reaches
-// neither a program nor the shell; then the terminal's own settings.
-void TerminalHost::hand_over_terminal() {
-    // When the link did not take it all, the frame's answer may never come.
-    if (!device::drain_output(DRAIN_MS)) pacer_.give_up_answer();
-    device::set_restore_bytes("");
-    while (std::optional<uint64_t> deadline = pacer_.answer_deadline()) {
-        uint64_t now = clock_ms();
-        if (now >= *deadline) break;
-        wait_for_input(static_cast<int>(*deadline - now));
-    }
-    pacer_.give_up_answer();
-    device::leave_raw_mode();
 }
 
 namespace {

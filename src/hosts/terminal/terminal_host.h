@@ -78,8 +78,11 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool mouse_reporting_ = false;
-    bool have_cursor_report_ = false;
-    int reported_column_ = 0, reported_row_ = 0;
+    // Where the terminal said its cursor is (cells from 1), after a program.
+    struct CursorReport {
+        int column = 0, row = 0;
+    };
+    std::optional<CursorReport> cursor_report_;
 
     int columns_ = 80, rows_ = 25;
     int left_ = 1, top_ = 1;  // where the screen's cell (1, 1) is
