@@ -5,6 +5,7 @@
 
 #include "hosts/terminal/graphics_presenter.h"
 #include "hosts/terminal/terminal_device.h"
+#include "hosts/terminal/terminal_modes.h"
 #include "hosts/terminal/terminal_traits.h"
 #include "hosts/terminal/too_small.h"
 #include "pc/graphics_font.h"
@@ -28,26 +29,6 @@ namespace {
 // 100 ms, and waiting is not all the start-up costs.
 constexpr int PROBE_MS = 90;
 constexpr int CURSOR_REPORT_MS = 200;
-// Kitty keyboard flags: disambiguate, event types, alternate keys, all keys.
-constexpr const char* PUSH_KITTY_FLAGS = "\x1b[>15u";
-constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
-// Button presses, drags and all motion (the pointer follows), SGR coordinates.
-constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-// Pasted text comes marked, so that it is not taken for typing.
-constexpr const char* PASTE_ON = "\x1b[?2004h";
-constexpr const char* PASTE_OFF = "\x1b[?2004l";
-// Kitty images outlive a cleared screen.
-constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
-// Whatever a program may leave on: the alternate screen, mouse reporting of
-// every kind, bracketed paste, application cursor keys and keypad, colours
-// and attributes, a hidden cursor. Leaving the alternate screen restores a
-// saved cursor, so the cursor is saved first: where no alternate screen is
-// on, the cursor stays where the program left it.
-constexpr const char* PROGRAM_MODES_OFF =
-    "\x1b"
-    "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
-    "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
 // How long the last bytes may take before a program gets the terminal or
 // the launcher ends.
 constexpr int DRAIN_MS = 30000;
@@ -154,35 +135,19 @@ void TerminalHost::probe() {
 }
 
 void TerminalHost::enter_modes() {
-    std::string modes;
-    if (caps_.kitty_keyboard) modes += PUSH_KITTY_FLAGS;
     mouse_reporting_ = pc::mouse_driver().installed;
-    if (mouse_reporting_) modes += MOUSE_ON;
-    modes += PASTE_ON;
-    send(modes);
+    send(modes_on(modes()));
     update_restore_bytes();
 }
 
 void TerminalHost::leave_modes() {
-    std::string modes = "\x1b[0m\x1b[?25h";
-    modes += PASTE_OFF;
-    if (mouse_reporting_) modes += MOUSE_OFF;
-    if (caps_.kitty_keyboard) modes += POP_KITTY_FLAGS;
-    send(modes);
+    send(modes_off(modes()));
     // The restore bytes stay until the queue is out (hand_over_terminal):
     // should the link not take it in time, they go in its place.
 }
 
-// For a signal: cancel any sequence cut short (CAN), put the modes back and
-// leave the cursor on a fresh line under the screen.
 void TerminalHost::update_restore_bytes() {
-    std::string bytes = "\x18\x1b[0m";
-    if (caps_.kitty_images) bytes += DELETE_KITTY_IMAGES;
-    bytes += PASTE_OFF;
-    if (mouse_reporting_) bytes += MOUSE_OFF;
-    if (caps_.kitty_keyboard) bytes += POP_KITTY_FLAGS;
-    bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
-    device::set_restore_bytes(bytes);
+    device::set_restore_bytes(restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1)));
 }
 
 // Top left, the way the DOS screen was: what the launcher leaves behind ends

@@ -12,6 +12,7 @@
 #include "hosts/terminal/input_queue.h"
 #include "hosts/terminal/probe.h"
 #include "hosts/terminal/screen_renderer.h"
+#include "hosts/terminal/terminal_modes.h"
 #include "pc/host.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ private:
     void probe();
     void enter_modes();
     void leave_modes();
+    Modes modes() const { return {caps_.kitty_keyboard, mouse_reporting_}; }
     bool take_back_after_stop(bool modes_off);
     void update_restore_bytes();
     void update_size();
