@@ -16,7 +16,7 @@
 
 namespace {
 
-using terminal::GraphicsCaps;
+using GraphicsCaps = terminal::Capabilities;
 using terminal::PictureCells;
 
 struct FitCase {

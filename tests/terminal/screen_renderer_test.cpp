@@ -12,9 +12,9 @@
 
 namespace {
 
+using terminal::Capabilities;
 using terminal::ColourMode;
 using terminal::Frame;
-using terminal::RenderOptions;
 using terminal::ScreenRenderer;
 
 class VirtualTerminal {
@@ -72,7 +72,7 @@ constexpr int ANSI_OF_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 bool is_blank(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
 
 // The colour libvterm holds, as the VGA colour it must stand for.
-bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const RenderOptions& options) {
+bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const Capabilities& options) {
     if (options.colours == ColourMode::TrueColour) return vt.rgb(colour) == terminal::vga_rgb(vga);
     if (!VTERM_COLOR_IS_INDEXED(&colour)) return false;
     if (options.colours == ColourMode::Palette256)
@@ -82,7 +82,7 @@ bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const
 
 // Every cell of the screen, at (left, top), against the frame; the first
 // difference is reported.
-::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const RenderOptions& options,
+::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const Capabilities& options,
                                  int left = 1, int top = 1) {
     for (int r = 0; r < pc::TEXT_ROWS; ++r)
         for (int c = 0; c < pc::TEXT_COLUMNS; ++c) {
@@ -165,7 +165,7 @@ void change_some(Frame& frame, Random& random) {
 
 TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
     struct Setup {
-        RenderOptions options;
+        Capabilities options;
         int columns, rows;
         int left = 1, top = 1;
     };
@@ -250,7 +250,9 @@ TEST(ScreenRenderer, ControlBytesFromDataNeverReachTheTerminal) {
         frame.cells[i / 80][i % 80] = pc::Cell{static_cast<uint8_t>(i % 256), 0x07};
     for (bool utf8 : {true, false}) {
         ScreenRenderer renderer;
-        RenderOptions options{ANSI, utf8, false, false};
+        Capabilities options;
+        options.colours = ANSI;
+        options.utf8 = utf8;
         renderer.configure(options, 1, 1, 80);
         std::string out = renderer.render(frame);
         // Outside the renderer's own CSI sequences, only CR and LF are controls.
@@ -363,7 +365,9 @@ TEST(ScreenRenderer, PlainCellsOfTheLastScreenTakeTheTerminalsDefaultColours) {
         SCOPED_TRACE(static_cast<int>(mode));
         VirtualTerminal vt(80, 25);
         ScreenRenderer renderer;
-        RenderOptions options{mode, true, true, true};
+        Capabilities options;
+        options.colours = mode;
+        options.erase_characters = options.repeat_character = true;
         renderer.configure(options, 1, 1, 80);
         Frame frame;
         for (auto& row : frame.cells)

@@ -1,10 +1,11 @@
-// What the environment and terminfo tell the terminal host: its colour mode
-// and whether a multiplexer is in between.
+// What the environment and terminfo tell the terminal host: its colour mode,
+// whether a multiplexer is in between, GNU screen and the Linux console.
 #include "hosts/terminal/terminal_traits.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -60,7 +61,7 @@ TEST(TerminalTraits, ColourModeOfInstalledTerminals) {
             setenv("COLORTERM", c.colorterm, 1);
         else
             unsetenv("COLORTERM");
-        EXPECT_EQ(terminal::read_terminal_traits(-1).colours, c.expected) << c.term;
+        EXPECT_EQ(terminal::read_capabilities(-1).colours, c.expected) << c.term;
     }
     setenv("TERM", saved_term.c_str(), 1);
     setenv("COLORTERM", saved_colorterm.c_str(), 1);
@@ -85,6 +86,45 @@ TEST(TerminalTraits, MultiplexerFromTermTmuxOrSty) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(terminal::behind_multiplexer(c.term, c.tmux, c.sty), c.expected) << (c.term ? c.term : "(unset)");
+}
+
+// GNU screen holds a lone ESC back; the Linux console would print a DCS
+// string. Both are told from TERM, TMUX and STY, read in one place.
+TEST(TerminalTraits, GnuScreenAndLinuxConsoleFromTheEnvironment) {
+    struct Case {
+        const char* term;
+        const char* tmux;
+        const char* sty;
+        bool gnu_screen, linux_console;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, false, false},
+        {"screen.xterm-256color", nullptr, nullptr, true, false},
+        {"screen-256color", "/tmp/tmux-0/default,1,0", nullptr, false, false},  // tmux by its old default
+        {"xterm-256color", nullptr, "123.pts-0.host", true, false},
+        {"xterm-256color", nullptr, "", false, false},
+        {"linux", nullptr, nullptr, false, true},
+    };
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const char* names[] = {"TERM", "TMUX", "STY"};
+    std::optional<std::string> before[] = {saved("TERM"), saved("TMUX"), saved("STY")};
+    for (const Case& c : cases) {
+        const char* values[] = {c.term, c.tmux, c.sty};
+        for (int i = 0; i < 3; ++i) put(names[i], values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
+        terminal::Capabilities caps = terminal::read_capabilities(-1);
+        EXPECT_EQ(caps.gnu_screen, c.gnu_screen) << c.term << " " << (c.tmux ? "TMUX" : "") << (c.sty ? "STY" : "");
+        EXPECT_EQ(caps.linux_console, c.linux_console) << c.term;
+    }
+    for (int i = 0; i < 3; ++i) put(names[i], before[i]);
 }
 
 }  // namespace

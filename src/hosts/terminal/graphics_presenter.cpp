@@ -136,7 +136,7 @@ struct CanvasCache {
     bool utf8 = false;
 } cache;
 
-ChafaCanvas* canvas_for(const PictureCells& p, const GraphicsCaps& caps) {
+ChafaCanvas* canvas_for(const PictureCells& p, const Capabilities& caps) {
     if (cache.canvas != nullptr && cache.columns == p.columns && cache.rows == p.rows && cache.utf8 == caps.utf8)
         return cache.canvas;
     if (cache.canvas != nullptr) chafa_canvas_unref(cache.canvas);
@@ -226,7 +226,7 @@ void count_shares(const pc::Display& d, const PictureCells& p, const std::vector
     s.first_share.push_back(static_cast<uint32_t>(s.shares.size()));
 }
 
-void choose_symbols(const pc::Display& d, const PictureCells& p, const GraphicsCaps& caps) {
+void choose_symbols(const pc::Display& d, const PictureCells& p, const Capabilities& caps) {
     ChafaCanvas* canvas = canvas_for(p, caps);
     draw_frame(canvas, d);
     SymbolCells& s = symbol_cells;
@@ -289,7 +289,7 @@ uint32_t colour_key(Rgb c, ColourMode mode) {
 // The cells row by row, each row placed with a cursor move, colours sent
 // only when they change.
 void append_symbols(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
-                    const GraphicsCaps& caps) {
+                    const Capabilities& caps) {
     SymbolCells& s = symbol_cells;
     bool fresh = s.columns == p.columns && s.rows == p.rows && s.repaints < SYMBOL_CHOICE_EVERY &&
                  std::equal(s.frame.begin(), s.frame.end(), d.frame) && s.frame.size() == WIDTH * HEIGHT;
@@ -373,7 +373,7 @@ std::string shown_character(uint8_t character, bool utf8) {
 // One run, shown where its glyphs lie: the cells under it cleared to the
 // frame's background colour, the text centred in them.
 void append_text_run(std::string& out, const pc::Display& d, int row, int column, int end, int left, int top,
-                     const PictureCells& p, const GraphicsCaps& caps) {
+                     const PictureCells& p, const Capabilities& caps) {
     int first_x = column * p.columns / GRID_COLUMNS;
     int end_x = std::max(end * p.columns / GRID_COLUMNS, first_x + 1);
     int first_y = row * p.rows / GRID_ROWS;
@@ -396,7 +396,7 @@ void append_text_run(std::string& out, const pc::Display& d, int row, int column
 // Text written in graphics mode, kept by the PC as the cells of the 40 by 25
 // grid.
 void append_text_cells(std::string& out, const pc::Display& d, int left, int top, const PictureCells& p,
-                       const GraphicsCaps& caps) {
+                       const Capabilities& caps) {
     for (int row = 0; row < GRID_ROWS; ++row)
         for (int column = 0; column < GRID_COLUMNS; ++column) {
             if (blank_cell(d, row, column)) continue;
@@ -408,7 +408,7 @@ void append_text_cells(std::string& out, const pc::Display& d, int left, int top
 
 }  // namespace
 
-PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool pixel_image) {
+PictureCells fit_picture(int columns, int rows, const Capabilities& caps, bool pixel_image) {
     if (pixel_image && rows > 1) --rows;
     double cell_shape = caps.cell_width_px > 0 && caps.cell_height_px > 0
                             ? static_cast<double>(caps.cell_height_px) / caps.cell_width_px
@@ -430,7 +430,7 @@ PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool p
 }
 
 std::string render_graphics(const pc::Display& display, int left, int top, int columns, int rows,
-                            const GraphicsCaps& caps) {
+                            const Capabilities& caps) {
     if (columns < 1 || rows < 1) return {};
     bool pixel_image = caps.kitty_images || caps.sixel;
     PictureCells p = fit_picture(columns, rows, caps, pixel_image);

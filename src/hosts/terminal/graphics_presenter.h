@@ -2,25 +2,12 @@
 // through the colour table, scaled into a block of terminal cells.
 #pragma once
 
-#include "hosts/terminal/terminal_traits.h"
+#include "hosts/terminal/capabilities.h"
 #include "pc/pc.h"
 
 #include <string>
 
 namespace terminal {
-
-// What the terminal answered when asked at start-up.
-struct GraphicsCaps {
-    bool sixel = false;         // device attributes list 4
-    bool kitty_images = false;  // answered the kitty graphics query
-    ColourMode colours = ColourMode::Ansi16;
-    bool utf8 = true;
-    bool erase_characters = false;  // ECH fills with the background (terminfo bce)
-    // The size of one cell in pixels, when the terminal tells it (0: not
-    // known; a cell is then taken as twice as tall as wide).
-    int cell_width_px = 0;
-    int cell_height_px = 0;
-};
 
 // Where the 4:3 picture lies inside a block of cells: centred, as large as
 // fits. Pixel images keep the block's last row free, so that a terminal
@@ -29,7 +16,7 @@ struct PictureCells {
     int left = 0, top = 0;  // offset inside the block, from 0
     int columns = 0, rows = 0;
 };
-PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool pixel_image);
+PictureCells fit_picture(int columns, int rows, const Capabilities& caps, bool pixel_image);
 
 // The bytes that paint the frame into the `columns` by `rows` cells whose top
 // left cell is at (left, top) (from 1), keeping the 4:3 shape of the VGA
@@ -40,6 +27,6 @@ PictureCells fit_picture(int columns, int rows, const GraphicsCaps& caps, bool p
 // terminal text at its place whenever the picture is drawn with symbols,
 // which cannot show an 8 by 8 glyph legibly, or when no font drew it.
 std::string render_graphics(const pc::Display& display, int left, int top, int columns, int rows,
-                            const GraphicsCaps& caps);
+                            const Capabilities& caps);
 
 }  // namespace terminal

@@ -4,6 +4,7 @@
 #include "pc/code_page_437.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace terminal {
 
@@ -75,6 +76,11 @@ Frame compose_frame(const pc::Display& display, bool pointer_visible, int pointe
     return frame;
 }
 
+bool same_frame(const Frame& a, const Frame& b) {
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
+           a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
+}
+
 std::string glyph_bytes(uint8_t character, bool utf8) {
     if (is_blank(character)) return " ";
     if (!utf8) return std::string(1, ASCII_LOOKALIKES[character]);
@@ -99,8 +105,8 @@ int palette_256_entry(uint32_t rgb) {
     return 16 + 36 * r + 6 * g + b;
 }
 
-void ScreenRenderer::configure(const RenderOptions& options, int left, int top, int terminal_columns) {
-    options_ = options;
+void ScreenRenderer::configure(const Capabilities& caps, int left, int top, int terminal_columns) {
+    caps_ = caps;
     left_ = left;
     top_ = top;
     terminal_columns_ = terminal_columns;
@@ -180,18 +186,17 @@ void ScreenRenderer::write_row(const Frame& frame, int row) {
 // one erase (ECH) for blanks, whichever is shortest.
 void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int length) {
     const pc::Cell& want = frame.cells[row][column];
-    std::string glyph = glyph_bytes(want.character, options_.utf8);
+    std::string glyph = glyph_bytes(want.character, caps_.utf8);
     size_t plain_cost = glyph.size() * static_cast<size_t>(length);
     // libvterm, for one, wraps the next character early after a repeat that
     // ends one column short of the margin: no repeat ends there. tmux repeats
     // only ASCII characters (a box-drawing run would vanish), so no others
     // are repeated anywhere.
     int last_column = left_ + column + length - 1;
-    bool can_repeat =
-        options_.repeat_character && length > 1 && glyph.size() == 1 && last_column != terminal_columns_ - 1;
+    bool can_repeat = caps_.repeat_character && length > 1 && glyph.size() == 1 && last_column != terminal_columns_ - 1;
     std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
     std::string erase =
-        options_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
+        caps_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
     bool more_after = false;
     for (int c = column + length; c < pc::TEXT_COLUMNS && !more_after; ++c) more_after = changed(frame, row, c);
     size_t repeat_cost = repeat.empty() ? SIZE_MAX : glyph.size() + repeat.size();
@@ -213,7 +218,7 @@ void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int 
 
 void ScreenRenderer::put_cell(const pc::Cell& cell, int row, int column) {
     set_colours(cell);
-    out_ += glyph_bytes(cell.character, options_.utf8);
+    out_ += glyph_bytes(cell.character, caps_.utf8);
     shown_[row][column] = Shown{cell, true};
     // In the terminal's last column the cursor waits to wrap, and terminals
     // disagree about where it then is.
@@ -244,7 +249,7 @@ int ScreenRenderer::shown_background(const pc::Cell& cell) const {
 
 std::string ScreenRenderer::colour_parameter(int colour, bool background) const {
     if (colour == DEFAULT_COLOUR) return background ? "49" : "39";
-    switch (options_.colours) {
+    switch (caps_.colours) {
     case ColourMode::TrueColour: {
         uint32_t rgb = vga_rgb(colour);
         return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb >> 16) + ";" +
@@ -314,7 +319,7 @@ void ScreenRenderer::move_to(const Frame& frame, int row, int column) {
             for (int c = column - dx; c < column && possible; ++c) {
                 const pc::Cell& cell = frame.cells[row][c];
                 possible = can_write_with_pen(cell);
-                rewrite += glyph_bytes(cell.character, options_.utf8);
+                rewrite += glyph_bytes(cell.character, caps_.utf8);
             }
             if (possible) consider(rewrite);
         }

@@ -4,20 +4,13 @@
 // Pure: it returns bytes and does no I/O.
 #pragma once
 
-#include "hosts/terminal/terminal_traits.h"
+#include "hosts/terminal/capabilities.h"
 #include "pc/pc.h"
 
 #include <cstdint>
 #include <string>
 
 namespace terminal {
-
-struct RenderOptions {
-    ColourMode colours = ColourMode::Ansi16;
-    bool utf8 = true;               // else ASCII look-alikes
-    bool erase_characters = false;  // ECH fills with the background (bce)
-    bool repeat_character = false;  // REP repeats the last character
-};
 
 // What the screen should show: display memory with the mouse pointer drawn in.
 struct Frame {
@@ -30,6 +23,9 @@ struct Frame {
 // The frame of the text display; the pointer, when shown, is drawn as the DOS
 // software text cursor draws it: the character kept, the colours inverted.
 Frame compose_frame(const pc::Display& display, bool pointer_visible, int pointer_x, int pointer_y);
+
+// Cells and cursor alike.
+bool same_frame(const Frame& a, const Frame& b);
 
 // The glyph bytes of a code page 437 character: UTF-8, or an ASCII look-alike.
 // Never a control byte.
@@ -45,8 +41,9 @@ int palette_256_entry(uint32_t rgb);
 class ScreenRenderer {
 public:
     // Where the 80 by 25 screen sits in the terminal (cells from 1). Forgets
-    // what the terminal shows.
-    void configure(const RenderOptions& options, int left, int top, int terminal_columns);
+    // what the terminal shows. Of the capabilities it uses the colours,
+    // UTF-8, ECH and REP.
+    void configure(const Capabilities& caps, int left, int top, int terminal_columns);
     // The terminal's contents are unknown: the next render clears the
     // terminal and paints every cell.
     void invalidate();
@@ -85,7 +82,7 @@ private:
     int shown_foreground(const pc::Cell& cell) const;
     int shown_background(const pc::Cell& cell) const;
 
-    RenderOptions options_;
+    Capabilities caps_;
     int left_ = 1, top_ = 1, terminal_columns_ = 80;
     bool cleared_ = false;  // false: the next render starts by clearing
     Shown shown_[pc::TEXT_ROWS][pc::TEXT_COLUMNS];

@@ -3,7 +3,11 @@
 // terminal to a program and taking it back, and the end.
 #include "hosts/terminal/terminal_host.h"
 
+#include "hosts/terminal/graphics_presenter.h"
 #include "hosts/terminal/terminal_device.h"
+#include "hosts/terminal/terminal_modes.h"
+#include "hosts/terminal/terminal_traits.h"
+#include "hosts/terminal/too_small.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 
@@ -15,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace terminal {
@@ -26,69 +29,23 @@ namespace {
 // 100 ms, and waiting is not all the start-up costs.
 constexpr int PROBE_MS = 90;
 constexpr int CURSOR_REPORT_MS = 200;
-// Kitty keyboard flags: disambiguate, event types, alternate keys, all keys.
-constexpr const char* PUSH_KITTY_FLAGS = "\x1b[>15u";
-constexpr const char* POP_KITTY_FLAGS = "\x1b[<u";
-// Button presses, drags and all motion (the pointer follows), SGR coordinates.
-constexpr const char* MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-constexpr const char* MOUSE_OFF = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-// Whether the terminal knows mouse reporting (DECRQM): answered before the
-// device attributes, as the other queries are.
-constexpr const char* MOUSE_QUERY = "\x1b[?1000$p";
-// Pasted text comes marked, so that it is not taken for typing.
-constexpr const char* PASTE_ON = "\x1b[?2004h";
-constexpr const char* PASTE_OFF = "\x1b[?2004l";
-// Kitty images outlive a cleared screen.
-constexpr const char* DELETE_KITTY_IMAGES = "\x1b_Ga=d\x1b\\";
-// Whatever a program may leave on: the alternate screen, mouse reporting of
-// every kind, bracketed paste, application cursor keys and keypad, colours
-// and attributes, a hidden cursor. Leaving the alternate screen restores a
-// saved cursor, so the cursor is saved first: where no alternate screen is
-// on, the cursor stays where the program left it.
-constexpr const char* PROGRAM_MODES_OFF =
-    "\x1b"
-    "7\x1b[?1049l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
-    "\x1b[?2004l\x1b[?1l\x1b>\x1b[0m\x1b[?25h";
-constexpr const char* NOTICE =
-    "Please make this terminal at least 80 columns by 25 rows. Paused until then; keys typed now are ignored.";
-// A pass that changed nothing, and this many before it, lets the host sleep
-// until input: the launcher may take a pass or two to settle after a key.
-constexpr int QUIET_PASSES_BEFORE_SLEEP = 2;
-
-bool same_frame(const Frame& a, const Frame& b) {
-    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_column == b.cursor_column &&
-           a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible;
-}
+// How long the last bytes may take before a program gets the terminal or
+// the launcher ends.
+constexpr int DRAIN_MS = 30000;
 
 std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// GNU screen with a mouse mode on holds a lone ESC back until the next key
-// comes, and then sends both at once: there ESC and a key are two keys.
-bool inside_gnu_screen() {
-    const char* sty = std::getenv("STY");
-    const char* term = std::getenv("TERM");
-    bool screen_term = term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr;
-    return (sty != nullptr && *sty != '\0') || screen_term;
 }
 
 }  // namespace
 
 TerminalHost::TerminalHost() {
     device::open_terminal();
-    traits_ = read_terminal_traits(device::is_open() ? device::fd() : STDOUT_FILENO);
-    options_.colours = traits_.colours;
-    options_.utf8 = traits_.utf8;
-    options_.erase_characters = traits_.erase_characters;
-    options_.repeat_character = traits_.repeat_character;
-    caps_.colours = traits_.colours;
-    caps_.utf8 = traits_.utf8;
-    caps_.erase_characters = traits_.erase_characters;
-    decoder_.set_escape_prefix_is_alt(!inside_gnu_screen());
+    caps_ = read_capabilities(device::is_open() ? device::fd() : STDOUT_FILENO);
+    decoder_.set_escape_prefix_is_alt(!caps_.gnu_screen);
     // Without a terminal the menu cannot run at all; saying so at the first
     // idle is clearer than "Mouse not detected".
-    pc::mouse_driver().installed = traits_.mouse || !device::is_open();
+    pc::mouse_driver().installed = caps_.mouse || !device::is_open();
 }
 
 uint64_t TerminalHost::clock_ms() {
@@ -113,6 +70,35 @@ void TerminalHost::send(const std::string& bytes) {
     if (!bytes.empty()) device::queue_output(bytes);
 }
 
+// The display is state, not a stream: while a frame is still on its way,
+// later changes wait, and only the newest state goes once the link can take
+// more, so that the launcher's clock never waits for the link.
+bool TerminalHost::link_ready() { return pacer_.link_ready(clock_ms(), device::queued_output() > 0); }
+
+void TerminalHost::send_frame(const std::string& bytes) {
+    if (bytes.empty()) return;
+    send(bytes);
+    std::string query = pacer_.answer_query();
+    if (query.empty()) return;
+    send(query);
+    pacer_.frame_sent(clock_ms(), bytes.size());
+}
+
+// Everything out, and the last frame's answer read, so that it reaches
+// neither a program nor the shell; then the terminal's own settings.
+void TerminalHost::hand_over_terminal() {
+    // When the link did not take it all, the frame's answer may never come.
+    if (!device::drain_output(DRAIN_MS)) pacer_.give_up_answer();
+    device::set_restore_bytes("");
+    while (std::optional<uint64_t> deadline = pacer_.answer_deadline()) {
+        uint64_t now = clock_ms();
+        if (now >= *deadline) break;
+        wait_for_input(static_cast<int>(*deadline - now));
+    }
+    pacer_.give_up_answer();
+    device::leave_raw_mode();
+}
+
 void TerminalHost::start() {
     if (started_) return;
     if (!device::is_open()) {
@@ -128,74 +114,40 @@ void TerminalHost::start() {
     enter_modes();
 }
 
-// Kitty keyboard flags, then the device attributes that every terminal
-// answers: an answer to the first before the second means the protocol is
-// there. The mouse and graphics queries go first so that their answers, if
-// any, come before it too; tmux and GNU screen take any APC string as a
-// title or a status line, so behind them the graphics query is not sent.
-std::string TerminalHost::probe_queries() const {
-    std::string queries = MOUSE_QUERY;
-    if (!traits_.multiplexer) queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    return queries + true_colour_query() + "\x1b[?u\x1b[c";
-}
-
-// Whether the terminal keeps 24-bit colour: set one, ask for the pen
-// (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
-// outside, which may do more than they pass on, and the Linux console would
-// print a DCS string; a terminal that says so already is not asked.
-std::string TerminalHost::true_colour_query() const {
-    const char* term = std::getenv("TERM");
-    bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-    if (traits_.multiplexer || linux_console || traits_.colours == ColourMode::TrueColour) return "";
-    return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
-}
-
+// The queries, and their answers for up to PROBE_MS; answers that come
+// later go to the frame pacer.
 void TerminalHost::probe() {
-    probing_ = true;
-    send(probe_queries());
-    probe_sent_ms_ = clock_ms();
+    send(probe_.queries(caps_));
+    probe_.sent(clock_ms());
     uint64_t deadline = clock_ms() + PROBE_MS;
-    while (!answered_attributes_) {
+    while (!probe_.answered()) {
         uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }
-    probing_ = false;
-    kitty_keyboard_ = answered_kitty_keyboard_;
+    probe_.stop();
+    ColourMode colours = caps_.colours;
+    probe_.complete(caps_);
+    if (caps_.colours != colours) renderer_.configure(caps_, left_, top_, columns_);
+    if (probe_.answered()) pacer_.terminal_answers(probe_.round_trip_ms());
     // terminfo speaks for the mouse only where the terminal does not.
-    if (mouse_answer_) pc::mouse_driver().installed = *mouse_answer_;
+    if (probe_.mouse_answer()) pc::mouse_driver().installed = *probe_.mouse_answer();
 }
 
 void TerminalHost::enter_modes() {
-    std::string modes;
-    if (kitty_keyboard_) modes += PUSH_KITTY_FLAGS;
     mouse_reporting_ = pc::mouse_driver().installed;
-    if (mouse_reporting_) modes += MOUSE_ON;
-    modes += PASTE_ON;
-    send(modes);
+    send(modes_on(modes()));
     update_restore_bytes();
 }
 
 void TerminalHost::leave_modes() {
-    std::string modes = "\x1b[0m\x1b[?25h";
-    modes += PASTE_OFF;
-    if (mouse_reporting_) modes += MOUSE_OFF;
-    if (kitty_keyboard_) modes += POP_KITTY_FLAGS;
-    send(modes);
+    send(modes_off(modes()));
     // The restore bytes stay until the queue is out (hand_over_terminal):
     // should the link not take it in time, they go in its place.
 }
 
-// For a signal: cancel any sequence cut short (CAN), put the modes back and
-// leave the cursor on a fresh line under the screen.
 void TerminalHost::update_restore_bytes() {
-    std::string bytes = "\x18\x1b[0m";
-    if (caps_.kitty_images) bytes += DELETE_KITTY_IMAGES;
-    bytes += PASTE_OFF;
-    if (mouse_reporting_) bytes += MOUSE_OFF;
-    if (kitty_keyboard_) bytes += POP_KITTY_FLAGS;
-    bytes += "\x1b[?25h" + cursor_to(std::min(rows_, top_ + pc::TEXT_ROWS - 1), 1) + "\r\n";
-    device::set_restore_bytes(bytes);
+    device::set_restore_bytes(restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1)));
 }
 
 // Top left, the way the DOS screen was: what the launcher leaves behind ends
@@ -212,25 +164,30 @@ void TerminalHost::update_size() {
     caps_.cell_height_px = height;
     too_small_ = columns < pc::TEXT_COLUMNS || rows < pc::TEXT_ROWS;
     notice_shown_ = false;
-    renderer_.configure(options_, left_, top_, columns_);
+    renderer_.configure(caps_, left_, top_, columns_);
     present_due_ = true;
     if (started_) update_restore_bytes();
 }
 
 void TerminalHost::show_too_small_notice() {
-    std::string text = NOTICE;
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    // Wrapped at spaces to the width there is.
-    size_t width = static_cast<size_t>(std::max(columns_, 1));
-    int row = 1;
-    while (!text.empty() && row <= rows_) {
-        size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
-        if (take == std::string::npos || take == 0) take = std::min(width, text.size());
-        out += cursor_to(row++, 1) + text.substr(0, take);
-        text.erase(0, std::min(text.size(), take + (take < text.size() && text[take] == ' ' ? 1 : 0)));
-    }
-    send(out);
+    send(too_small_notice(columns_, rows_));
     notice_shown_ = true;
+}
+
+void TerminalHost::present_picture(const pc::Display& display, bool repaint) {
+    // The whole terminal is cleared, as the text screens clear it, so
+    // that nothing from before stays around the picture.
+    std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+    // Fade steps that the colour mode cannot tell apart cost nothing.
+    if (!start.empty()) picture.insert(0, start);
+    if (!start.empty() || picture != last_picture_) {
+        send_frame(picture);
+        pacer_.picture_sent(clock_ms(), picture.size());
+    }
+    last_picture_ = std::move(picture);
+    graphics_shown_ = true;
+    renderer_.invalidate();
 }
 
 void TerminalHost::present() {
@@ -242,24 +199,13 @@ void TerminalHost::present() {
     }
     if (!present_due_ && display.generation == presented_generation_) return;
     if (!link_ready()) return;
-    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS && !picture_may_go(display)) return;
+    bool graphics = display.video_mode == pc::VIDEO_MODE_GRAPHICS;
+    if (graphics && !pacer_.picture_may_go(display.generation, clock_ms())) return;
     bool repaint = present_due_;
     present_due_ = false;
     presented_generation_ = display.generation;
-    if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
-        // The whole terminal is cleared, as the text screens clear it, so
-        // that nothing from before stays around the picture.
-        std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-        std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
-        // Fade steps that the colour mode cannot tell apart cost nothing.
-        if (!start.empty()) picture.insert(0, start);
-        if (!start.empty() || picture != last_picture_) {
-            send_frame(picture);
-            picture_sent_ms_ = clock_ms();
-        }
-        last_picture_ = std::move(picture);
-        graphics_shown_ = true;
-        renderer_.invalidate();
+    if (graphics) {
+        present_picture(display, repaint);
         return;
     }
     if (graphics_shown_) {
@@ -305,12 +251,9 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     }
     decoder_.expire(clock_ms(), events);
     take_read(events);
-    if (awaiting_ack_ && clock_ms() >= ack_deadline_ms_ && link_ready())
-        any = true;                                             // no answer: the next frame may go
-    if (hold_until_ms_ != 0 && clock_ms() >= hold_until_ms_) {  // the picture has settled: once
-        hold_until_ms_ = 0;
-        any = true;
-    }
+    std::optional<uint64_t> answer_due = pacer_.answer_deadline();
+    if (answer_due && clock_ms() >= *answer_due && link_ready()) any = true;  // no answer: the next frame may go
+    if (pacer_.take_hold_over(clock_ms())) any = true;                        // the picture has settled: once
     return any || !events.empty();
 }
 
@@ -326,46 +269,17 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
             take_answer(event);
         }
     }
-    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), kitty_keyboard_, left_, top_);
+    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_);
 }
 
+// A device attributes answer after the probe's window is a frame's.
 void TerminalHost::take_answer(const InputEvent& event) {
-    switch (event.kind) {
-    case InputEvent::Kind::CursorReport:
-        have_cursor_report_ = true;
-        reported_column_ = event.column;
-        reported_row_ = event.row;
-        break;
-    case InputEvent::Kind::DeviceAttributes:
-        if (!probing_) {
-            // On a slow link the probe's own answer may come after its
-            // window: frames are paced from then on.
-            answered_attributes_ = true;
-            frame_shown();
-            break;
-        }
-        answered_attributes_ = true;
-        round_trip_ms_ = clock_ms() - probe_sent_ms_;
-        caps_.sixel = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
-        break;
-    case InputEvent::Kind::KittyKeyboardFlags:
-        if (probing_) answered_kitty_keyboard_ = true;
-        break;
-    case InputEvent::Kind::KittyGraphicsAnswer:
-        if (probing_) caps_.kitty_images = event.ok;
-        break;
-    case InputEvent::Kind::ModeReport:
-        // 0: mode unknown; 4: permanently off. Anything else can be set.
-        if (probing_ && event.values[0] == 1000) mouse_answer_ = event.values[1] != 0 && event.values[1] != 4;
-        break;
-    case InputEvent::Kind::SgrStatus:
-        if (probing_ && event.ok) {
-            options_.colours = caps_.colours = ColourMode::TrueColour;
-            renderer_.configure(options_, left_, top_, columns_);
-        }
-        break;
-    case InputEvent::Kind::Key:
-    case InputEvent::Kind::Mouse: break;
+    if (event.kind == InputEvent::Kind::CursorReport) {
+        cursor_report_ = CursorReport{event.column, event.row};
+    } else if (probe_.probing()) {
+        probe_.take(event, clock_ms());
+    } else if (event.kind == InputEvent::Kind::DeviceAttributes) {
+        pacer_.frame_answered(clock_ms());
     }
 }
 
@@ -379,7 +293,7 @@ bool TerminalHost::pass_boundary(bool end_of_pass) const {
 void TerminalHost::deliver_step(bool boundary) {
     std::vector<PcInput> step = queue_.next_step(boundary, clock_ms());
     if (step.empty()) return;
-    delivered_in_pass_ = true;
+    idle_gate_.delivered();
     // A key ends the view of what the program left (the pointer moving does not).
     bool key_pressed =
         std::any_of(step.begin(), step.end(), [](const PcInput& input) { return input.kind == PcInput::Kind::Press; });
@@ -399,38 +313,24 @@ void TerminalHost::hand_over(const PcInput& input) {
     }
 }
 
-// What the player would see, unchanged since the last end of a pass? The
-// status line is rewritten every pass, so display memory's generation alone
-// does not tell.
-bool TerminalHost::screen_settled() {
-    const pc::Display& display = pc::display();
-    bool same = display.generation == settled_generation_;
-    settled_generation_ = display.generation;
-    if (display.video_mode != pc::VIDEO_MODE_TEXT) return same && settled_mode_ == display.video_mode;
-    const pc::MouseDriver& mouse = pc::mouse_driver();
-    Frame frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
-    same = settled_mode_ == display.video_mode && same_frame(frame, settled_frame_);
-    settled_frame_ = frame;
-    settled_mode_ = display.video_mode;
-    return same;
-}
-
-// Whether nothing can change until input comes: the last passes took no
-// input, waited for no moment (an animation, an arrow's pause) and changed
-// nothing on the screen, no key or button is down, and no key waits in the
-// keyboard buffer (the menu reads one character a pass, and a question
-// asked later must not find keys left from before).
+// Whether nothing can change until input comes (the idle gate says): the
+// screen as the player sees it, and whether any input is pending.
 bool TerminalHost::nothing_can_change(bool end_of_pass) {
     if (!end_of_pass) {
-        timed_wait_in_pass_ = true;
+        idle_gate_.timed_wait();
         return false;
     }
-    bool settled = screen_settled();
-    bool quiet = settled && !timed_wait_in_pass_ && !delivered_in_pass_ && queue_.empty() && !queue_.holding() &&
-                 !decoder_.deadline() && pc::keyboard_buffer_empty();
-    timed_wait_in_pass_ = delivered_in_pass_ = false;
-    quiet_passes_ = quiet ? quiet_passes_ + 1 : 0;
-    return quiet_passes_ > QUIET_PASSES_BEFORE_SLEEP;
+    const pc::Display& display = pc::display();
+    PassView view{display.generation, display.video_mode, nullptr};
+    Frame frame;
+    if (display.video_mode == pc::VIDEO_MODE_TEXT) {
+        const pc::MouseDriver& mouse = pc::mouse_driver();
+        frame = compose_frame(display, pc::mouse_pointer_visible(), mouse.x, mouse.y);
+        view.text_frame = &frame;
+    }
+    bool input_pending =
+        !queue_.empty() || queue_.holding() || decoder_.deadline().has_value() || !pc::keyboard_buffer_empty();
+    return idle_gate_.end_of_pass(view, input_pending);
 }
 
 // How long poll may sleep: to the wake-up moment, or until input when
@@ -439,10 +339,8 @@ bool TerminalHost::nothing_can_change(bool end_of_pass) {
 int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const {
     std::optional<uint64_t> until;
     if (!until_input) until = wake_at_ms + paused_ms_;
-    std::optional<uint64_t> ack = awaiting_ack_ ? std::optional<uint64_t>(ack_deadline_ms_) : std::nullopt;
-    std::optional<uint64_t> settled = hold_until_ms_ != 0 ? std::optional<uint64_t>(hold_until_ms_) : std::nullopt;
-    for (std::optional<uint64_t> deadline :
-         {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt, ack, settled}) {
+    for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt,
+                                             pacer_.answer_deadline(), pacer_.picture_hold()}) {
         if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
     }
     if (!until) return -1;
@@ -534,20 +432,20 @@ void TerminalHost::after_program() {
     int columns = columns_, rows = rows_;
     device::size(columns, rows);
     if (columns != columns_ || rows != rows_) update_size();
-    have_cursor_report_ = false;
+    cursor_report_.reset();
     decoder_.forget_unfinished();
     decoder_.expect_cursor_report();
     send("\x1b[6n");
     uint64_t deadline = clock_ms() + CURSOR_REPORT_MS;
-    while (!have_cursor_report_) {
+    while (!cursor_report_) {
         uint64_t now = clock_ms();
         if (now >= deadline) break;
         wait_for_input(static_cast<int>(deadline - now));
     }
     pc::Display& display = pc::display();
-    if (have_cursor_report_) {
-        display.cursor_column = std::clamp(reported_column_ - left_, 0, pc::TEXT_COLUMNS - 1);
-        display.cursor_row = std::clamp(reported_row_ - top_, 0, pc::TEXT_ROWS - 1);
+    if (cursor_report_) {
+        display.cursor_column = std::clamp(cursor_report_->column - left_, 0, pc::TEXT_COLUMNS - 1);
+        display.cursor_row = std::clamp(cursor_report_->row - top_, 0, pc::TEXT_ROWS - 1);
         pc::display_changed();
     }
     if (!too_small_) {
@@ -558,21 +456,6 @@ void TerminalHost::after_program() {
     }
 }
 
-// Rows up to the cursor as plain lines, for a terminal too small for the screen.
-static std::string plain_lines(const pc::Display& display, bool utf8) {
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
-    int last_row = display.cursor_column > 0 ? display.cursor_row : display.cursor_row - 1;
-    for (int row = 0; row <= last_row; ++row) {
-        std::string line;
-        int end = row == display.cursor_row ? display.cursor_column : pc::TEXT_COLUMNS;
-        for (int column = 0; column < end; ++column) line += glyph_bytes(display.text[row][column].character, utf8);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line;
-        if (row < display.cursor_row) out += "\r\n";
-    }
-    return out;
-}
-
 void TerminalHost::present_final() {
     const pc::Display& display = pc::display();
     if (display.video_mode == pc::VIDEO_MODE_GRAPHICS) {
@@ -581,7 +464,7 @@ void TerminalHost::present_final() {
         return;
     }
     if (too_small_) {
-        send(plain_lines(display, options_.utf8) + (display.cursor_column > 0 ? "\r\n" : ""));
+        send(plain_lines(display, caps_.utf8) + (display.cursor_column > 0 ? "\r\n" : ""));
         return;
     }
     const pc::MouseDriver& mouse = pc::mouse_driver();

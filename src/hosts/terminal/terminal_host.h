@@ -5,11 +5,14 @@
 // every way out.
 #pragma once
 
-#include "hosts/terminal/graphics_presenter.h"
+#include "hosts/terminal/capabilities.h"
+#include "hosts/terminal/frame_pacer.h"
+#include "hosts/terminal/idle_gate.h"
 #include "hosts/terminal/input_decoder.h"
 #include "hosts/terminal/input_queue.h"
+#include "hosts/terminal/probe.h"
 #include "hosts/terminal/screen_renderer.h"
-#include "hosts/terminal/terminal_traits.h"
+#include "hosts/terminal/terminal_modes.h"
 #include "pc/host.h"
 
 #include <cstdint>
@@ -38,14 +41,14 @@ public:
 private:
     void start();
     void probe();
-    std::string probe_queries() const;
-    std::string true_colour_query() const;
     void enter_modes();
     void leave_modes();
+    Modes modes() const { return {caps_.kitty_keyboard, mouse_reporting_}; }
     bool take_back_after_stop(bool modes_off);
     void update_restore_bytes();
     void update_size();
     void present();
+    void present_picture(const pc::Display& display, bool repaint);
     void present_final();
     void show_too_small_notice();
     // Waits up to timeout_ms (-1: without end) for input or a resize;
@@ -56,7 +59,6 @@ private:
     bool pass_boundary(bool end_of_pass) const;
     void deliver_step(bool boundary);
     void hand_over(const PcInput& input);
-    bool screen_settled();
     bool nothing_can_change(bool end_of_pass);
     int poll_timeout(uint64_t wake_at_ms, bool until_input, bool boundary) const;
     bool pause_while_too_small();
@@ -65,42 +67,30 @@ private:
     static uint64_t clock_ms();
     bool link_ready();
     void send_frame(const std::string& bytes);
-    void frame_shown();
     void hand_over_terminal();
-    bool picture_may_go(const pc::Display& display);
 
-    TerminalTraits traits_;
-    GraphicsCaps caps_;
-    RenderOptions options_;
+    Capabilities caps_;
+    Probe probe_;
+    FramePacer pacer_;
+    IdleGate idle_gate_;
     InputDecoder decoder_;
     InputQueue queue_;
     ScreenRenderer renderer_;
 
     bool started_ = false;
     bool finished_ = false;
-    bool probing_ = false;
-    bool answered_attributes_ = false;
-    bool answered_kitty_keyboard_ = false;
-    bool awaiting_ack_ = false;  // a frame's device attributes query is unanswered
-    uint64_t ack_deadline_ms_ = 0;
-    uint64_t frame_sent_ms_ = 0;
-    size_t frame_bytes_ = 0;
-    double link_ms_per_byte_ = 0;  // as the last answered frame went; 0: fast
-    uint64_t probe_sent_ms_ = 0;
-    uint64_t round_trip_ms_ = 0;  // the quickest answer yet
-    uint64_t seen_generation_ = 0, last_change_ms_ = 0;
-    uint64_t hold_until_ms_ = 0;  // a picture waits for the display to settle
-    uint64_t picture_sent_ms_ = 0;
-    bool kitty_keyboard_ = false;  // flags pushed: releases are reported
     bool mouse_reporting_ = false;
-    bool have_cursor_report_ = false;
-    std::optional<bool> mouse_answer_;  // what the terminal said of mouse reporting
-    int reported_column_ = 0, reported_row_ = 0;
+    // Where the terminal said its cursor is (cells from 1), after a program.
+    struct CursorReport {
+        int column = 0, row = 0;
+    };
+    std::optional<CursorReport> cursor_report_;
 
     int columns_ = 80, rows_ = 25;
     int left_ = 1, top_ = 1;  // where the screen's cell (1, 1) is
     bool too_small_ = false;
     bool notice_shown_ = false;
+    uint64_t paused_ms_ = 0;  // how long the launcher stood paused, all told
     bool graphics_shown_ = false;
     std::string last_picture_;  // the graphics bytes last sent
     bool present_due_ = true;   // even if display memory did not change
@@ -108,15 +98,6 @@ private:
     Frame last_frame_{};
     // After a program: the terminal keeps what it left until the next key.
     bool keep_program_output_ = false;
-
-    // Telling passes that change nothing, so that idle can sleep until input.
-    bool timed_wait_in_pass_ = false;
-    bool delivered_in_pass_ = false;
-    int quiet_passes_ = 0;
-    uint64_t settled_generation_ = 0;
-    uint8_t settled_mode_ = 0;
-    Frame settled_frame_{};
-    uint64_t paused_ms_ = 0;  // how long the launcher stood paused, all told
 };
 
 // Creates the host and installs it in the PC, which finishes it at exit;

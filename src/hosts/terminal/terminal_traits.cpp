@@ -53,12 +53,16 @@ bool behind_multiplexer(const char* term, const char* tmux, const char* sty) {
     return set(tmux) || set(sty) || starts_with(term, "tmux") || starts_with(term, "screen");
 }
 
-TerminalTraits read_terminal_traits(int fd) {
-    TerminalTraits traits;
+Capabilities read_capabilities(int fd) {
+    Capabilities caps;
     const char* term = std::getenv("TERM");
-    traits.utf8 = locale_is_utf8();
-    traits.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
-    traits.multiplexer = behind_multiplexer(term, std::getenv("TMUX"), std::getenv("STY"));
+    const char* tmux = std::getenv("TMUX");
+    const char* sty = std::getenv("STY");
+    caps.utf8 = locale_is_utf8();
+    caps.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
+    caps.multiplexer = behind_multiplexer(term, tmux, sty);
+    caps.gnu_screen = (sty != nullptr && *sty != '\0') || (starts_with(term, "screen") && tmux == nullptr);
+    caps.linux_console = starts_with(term, "linux");
 
     TerminfoColours terminfo;
     int error = 0;
@@ -66,13 +70,13 @@ TerminalTraits read_terminal_traits(int fd) {
         terminfo.colours = tigetnum("colors");
         terminfo.rgb = tigetflag("RGB") > 0;
         terminfo.tc = tigetflag("Tc") > 0;
-        traits.erase_characters = tigetflag("bce") > 0 && has_string("ech");
-        traits.repeat_character = has_string("rep");
-        traits.mouse = traits.mouse || has_string("kmous");
+        caps.erase_characters = tigetflag("bce") > 0 && has_string("ech");
+        caps.repeat_character = has_string("rep");
+        caps.mouse = caps.mouse || has_string("kmous");
         del_curterm(cur_term);
     }
-    traits.colours = choose_colour_mode(std::getenv("COLORTERM"), terminfo);
-    return traits;
+    caps.colours = choose_colour_mode(std::getenv("COLORTERM"), terminfo);
+    return caps;
 }
 
 }  // namespace terminal

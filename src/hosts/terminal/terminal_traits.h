@@ -2,23 +2,9 @@
 // without asking the terminal itself.
 #pragma once
 
+#include "hosts/terminal/capabilities.h"
+
 namespace terminal {
-
-// How colours are sent. The 16 ANSI colours follow the terminal's theme
-// (a "blue" may be anything), so they are the last resort; the 256-colour
-// entries from 16 on are fixed RGB values on every terminal.
-enum class ColourMode { Ansi16, Palette256, TrueColour };
-
-struct TerminalTraits {
-    ColourMode colours = ColourMode::Ansi16;
-    bool utf8 = false;              // the locale's codeset
-    bool erase_characters = false;  // terminfo ech and bce
-    bool repeat_character = false;  // terminfo rep
-    bool mouse = false;             // terminfo kmous, or an xterm-compatible TERM
-    // A multiplexer sits between us and the terminal: it takes sequences it
-    // does not know (the kitty graphics query above all) as titles.
-    bool multiplexer = false;
-};
 
 // What terminfo says about colours: its colors number (-1: none) and its RGB
 // and Tc flags.
@@ -34,7 +20,8 @@ ColourMode choose_colour_mode(const char* colorterm, const TerminfoColours& term
 // Whether TERM, TMUX or STY say a multiplexer is in between.
 bool behind_multiplexer(const char* term, const char* tmux, const char* sty);
 
-// fd: the terminal, for terminfo's set-up.
-TerminalTraits read_terminal_traits(int fd);
+// Every environment read of the terminal host is here. fd: the terminal,
+// for terminfo's set-up. The answers to the start-up queries stay unset.
+Capabilities read_capabilities(int fd);
 
 }  // namespace terminal

@@ -1,0 +1,96 @@
+// Frame and picture pacing.
+#include "hosts/terminal/frame_pacer.h"
+
+#include <algorithm>
+
+namespace terminal {
+
+namespace {
+
+// After a frame, a device attributes query: its answer comes back once the
+// terminal has shown everything before it, however slow the link. Without
+// an answer the next frame goes after ANSWER_WAIT_MS and the time the
+// frame's bytes take at SLOWEST_LINK bytes a second.
+constexpr const char* FRAME_ANSWER_QUERY = "\x1b[c";
+constexpr uint64_t ANSWER_WAIT_MS = 1000;
+constexpr uint64_t SLOWEST_LINK = 500;
+// On a link so slow that a picture takes longer than SLOW_PICTURE_MS to go
+// out, pictures sent while the colours keep changing show what is long gone:
+// the newest one waits until the display has stood still for SETTLE_MS (a
+// fade step is 31 ms).
+constexpr uint64_t SLOW_PICTURE_MS = 1000;
+constexpr uint64_t SETTLE_MS = 80;
+// Large pixel images (sixels at big cells) go at most at this many bytes a
+// second, more than any terminal draws them: a fade then skips steps
+// rather than spend a core on bytes that no one sees.
+constexpr uint64_t PICTURE_BYTES_PER_SECOND = 2000000;
+
+}  // namespace
+
+void FramePacer::terminal_answers(uint64_t round_trip_ms) {
+    terminal_answers_ = true;
+    round_trip_ms_ = round_trip_ms;
+}
+
+bool FramePacer::link_ready(uint64_t now_ms, bool output_waiting) {
+    if (awaiting_answer_ && now_ms >= answer_deadline_ms_) awaiting_answer_ = false;
+    if (output_waiting) return false;
+    return !awaiting_answer_;
+}
+
+std::string FramePacer::answer_query() const { return terminal_answers_ ? FRAME_ANSWER_QUERY : ""; }
+
+void FramePacer::frame_sent(uint64_t now_ms, size_t bytes) {
+    awaiting_answer_ = true;
+    frame_sent_ms_ = now_ms;
+    frame_bytes_ = bytes;
+    answer_deadline_ms_ = now_ms + ANSWER_WAIT_MS + bytes * 1000 / SLOWEST_LINK;
+}
+
+// How fast the link carried the frame, beyond the round trip that any
+// answer takes (a distant terminal is not a slow one).
+void FramePacer::frame_answered(uint64_t now_ms) {
+    // On a slow link the probe's own answer may come after its window:
+    // frames are paced from then on.
+    terminal_answers_ = true;
+    if (!awaiting_answer_) return;
+    awaiting_answer_ = false;
+    uint64_t took = now_ms - frame_sent_ms_;
+    round_trip_ms_ = std::min(round_trip_ms_, took);
+    if (frame_bytes_ >= 64) link_ms_per_byte_ = static_cast<double>(took - round_trip_ms_) / frame_bytes_;
+}
+
+std::optional<uint64_t> FramePacer::answer_deadline() const {
+    return awaiting_answer_ ? std::optional<uint64_t>(answer_deadline_ms_) : std::nullopt;
+}
+
+bool FramePacer::picture_may_go(uint64_t generation, uint64_t now_ms) {
+    if (generation != seen_generation_) {
+        seen_generation_ = generation;
+        last_change_ms_ = now_ms;
+    }
+    hold_until_ms_ = 0;
+    uint64_t next = picture_sent_ms_ + picture_bytes_ * 1000 / PICTURE_BYTES_PER_SECOND;
+    bool slow = static_cast<double>(picture_bytes_) * link_ms_per_byte_ > SLOW_PICTURE_MS;
+    if (slow) next = std::max(next, last_change_ms_ + SETTLE_MS);
+    if (now_ms >= next) return true;
+    hold_until_ms_ = next;
+    return false;
+}
+
+void FramePacer::picture_sent(uint64_t now_ms, size_t bytes) {
+    picture_sent_ms_ = now_ms;
+    picture_bytes_ = bytes;
+}
+
+std::optional<uint64_t> FramePacer::picture_hold() const {
+    return hold_until_ms_ != 0 ? std::optional<uint64_t>(hold_until_ms_) : std::nullopt;
+}
+
+bool FramePacer::take_hold_over(uint64_t now_ms) {
+    if (hold_until_ms_ == 0 || now_ms < hold_until_ms_) return false;
+    hold_until_ms_ = 0;
+    return true;
+}
+
+}  // namespace terminal

@@ -1,0 +1,74 @@
+// The start-up queries and their answers.
+#include "hosts/terminal/probe.h"
+
+#include <algorithm>
+
+namespace terminal {
+
+namespace {
+
+// Whether the terminal knows mouse reporting (DECRQM): answered before the
+// device attributes, as the other queries are.
+constexpr const char* MOUSE_QUERY = "\x1b[?1000$p";
+constexpr const char* KITTY_GRAPHICS_QUERY = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr const char* KITTY_KEYBOARD_QUERY = "\x1b[?u";
+constexpr const char* DEVICE_ATTRIBUTES_QUERY = "\x1b[c";
+
+// Whether the terminal keeps 24-bit colour: set one, ask for the pen
+// (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
+// outside, which may do more than they pass on, and the Linux console would
+// print a DCS string; a terminal that says so already is not asked.
+std::string true_colour_query(const Capabilities& caps) {
+    if (caps.multiplexer || caps.linux_console || caps.colours == ColourMode::TrueColour) return "";
+    return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+}
+
+}  // namespace
+
+// Kitty keyboard flags, then the device attributes that every terminal
+// answers: an answer to the first before the second means the protocol is
+// there. The mouse and graphics queries go first so that their answers, if
+// any, come before it too; tmux and GNU screen take any APC string as a
+// title or a status line, so behind them the graphics query is not sent.
+std::string Probe::queries(const Capabilities& caps) const {
+    std::string queries = MOUSE_QUERY;
+    if (!caps.multiplexer) queries += KITTY_GRAPHICS_QUERY;
+    return queries + true_colour_query(caps) + KITTY_KEYBOARD_QUERY + DEVICE_ATTRIBUTES_QUERY;
+}
+
+void Probe::sent(uint64_t now_ms) {
+    probing_ = true;
+    sent_ms_ = now_ms;
+}
+
+void Probe::take(const InputEvent& event, uint64_t now_ms) {
+    if (!probing_) return;
+    switch (event.kind) {
+    case InputEvent::Kind::DeviceAttributes:
+        answered_attributes_ = true;
+        round_trip_ms_ = now_ms - sent_ms_;
+        sixel_ = std::find(event.values.begin(), event.values.end(), 4) != event.values.end();
+        break;
+    case InputEvent::Kind::KittyKeyboardFlags: kitty_keyboard_ = true; break;
+    case InputEvent::Kind::KittyGraphicsAnswer: kitty_images_ = event.ok; break;
+    case InputEvent::Kind::ModeReport:
+        // 0: mode unknown; 4: permanently off. Anything else can be set.
+        if (event.values[0] == 1000) mouse_answer_ = event.values[1] != 0 && event.values[1] != 4;
+        break;
+    case InputEvent::Kind::SgrStatus:
+        if (event.ok) keeps_true_colour_ = true;
+        break;
+    case InputEvent::Kind::CursorReport:
+    case InputEvent::Kind::Key:
+    case InputEvent::Kind::Mouse: break;
+    }
+}
+
+void Probe::complete(Capabilities& caps) const {
+    caps.sixel = sixel_;
+    caps.kitty_images = kitty_images_;
+    caps.kitty_keyboard = kitty_keyboard_;
+    if (keeps_true_colour_) caps.colours = ColourMode::TrueColour;
+}
+
+}  // namespace terminal
