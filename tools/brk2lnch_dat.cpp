@@ -2,6 +2,7 @@
 // file, for authors of add-ons.
 #include "commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -119,6 +120,9 @@ int run(const std::string& command, const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write then fails (EFBIG) and the temporary
+    // file is removed, rather than the signal ending the tool half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return misuse("no command given", TOOL_HELP);
     std::string command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return std::fputs(TOOL_HELP, stdout), EXIT_DONE;

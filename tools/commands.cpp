@@ -16,6 +16,15 @@
 
 namespace {
 
+// The most of each input that the format can use. Names: 31 lines of 29
+// characters of up to 4 UTF-8 bytes, with room to spare. A 240 by 70 picture
+// is some 17 KB unpacked; the room is for what editors add (colour
+// profiles, comments). The launcher reads a data file up to the end of the
+// largest picture at the farthest section offset and never further.
+constexpr size_t NAMES_LIMIT = 64 * 1024;
+constexpr size_t PICTURE_LIMIT = 512 * 1024;
+constexpr size_t DATA_FILE_LIMIT = 32767 + 788 + 65535;
+
 int refuse(const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) std::fprintf(stderr, "brk2lnch-dat: %s\n", problem.c_str());
     std::fprintf(stderr, "brk2lnch-dat: nothing written\n");
@@ -24,14 +33,14 @@ int refuse(const std::vector<std::string>& problems) {
 
 std::vector<std::string> read_names(const std::string& path, std::vector<std::string>& names) {
     std::string problem;
-    std::string text = read_whole_file(path, problem);
+    std::string text = read_input_file(path, NAMES_LIMIT, Beyond::refuse, problem);
     if (!problem.empty()) return {problem};
     return parse_names(text, path, names);
 }
 
 std::vector<std::string> read_picture(const std::string& path, IndexedPicture& picture) {
     std::string problem;
-    std::string png = read_whole_file(path, problem);
+    std::string png = read_input_file(path, PICTURE_LIMIT, Beyond::refuse, problem);
     if (!problem.empty()) return {problem};
     std::vector<std::string> problems;
     problem = decode_indexed_png(png, picture);
@@ -46,15 +55,17 @@ std::vector<std::string> read_picture(const std::string& path, IndexedPicture& p
 // Reads a data file as the launcher does. Fills the launcher's objects on
 // success; otherwise `problem` says why not.
 bool read_as_launcher(const std::string& path, std::string& problem) {
-    std::string bytes = read_whole_file(path, problem);
+    std::string bytes = read_input_file(path, DATA_FILE_LIMIT, Beyond::ignore, problem);
     if (!problem.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // The launcher's reader takes a FILE: it is given the bytes just read,
+    // so that it reads the same regular file, no further.
+    std::FILE* file = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+    if (file == nullptr && !bytes.empty()) {
         problem = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool accepted = read_launcher_data(file);
-    std::fclose(file);
+    bool accepted = file != nullptr && read_launcher_data(file);
+    if (file != nullptr) std::fclose(file);
     if (accepted) return true;
     std::string reason = refusal_reason(bytes);
     problem = path + ": the launcher refuses it (\"Invalid DAT file!\"): " +
@@ -107,8 +118,9 @@ int unpack_command(const std::string& data_path, const std::string& directory) {
     std::string png = encode_indexed_png(picture);
     if (png.empty()) return refuse({"cannot encode the picture as PNG"});
     problem = make_directory(directory);
-    if (problem.empty()) problem = write_file_whole(directory + "/names.txt", names_text(data.names));
-    if (problem.empty()) problem = write_file_whole(directory + "/title.png", png);
+    if (problem.empty())
+        problem =
+            write_files_whole({{directory + "/names.txt", names_text(data.names)}, {directory + "/title.png", png}});
     if (!problem.empty()) return refuse({problem});
     std::printf("wrote %s/names.txt and %s/title.png\n", directory.c_str(), directory.c_str());
     return EXIT_DONE;
