@@ -39,8 +39,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brk2lnch: %s\n", error.c_str());
         return 1;
     }
-    int code = launcher_main(argc, argv);
-    // Only the main loop returns, after a quit: nothing is left to read.
-    pc::host().main_returned();
-    return code;
+    return launcher_main(argc, argv);
 }

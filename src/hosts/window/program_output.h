@@ -43,4 +43,8 @@ private:
 // glyph and is never interpreted.
 void write_onto_screen(std::string_view bytes);
 
+// What a program wrote, onto the text screen and, with `to_file`, to
+// standard output as well: a log or a pipe keeps the game's lines.
+void show_program_output(std::string_view bytes, bool to_file);
+
 }  // namespace window

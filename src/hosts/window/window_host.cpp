@@ -76,12 +76,11 @@ uint64_t WindowHost::now_ms() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A pipe or a file takes the text; anything else (a terminal, /dev/null, a
-// desktop's log) means nobody would see it but in the window.
-bool WindowHost::stdout_is_screen() {
+// A terminal shows the window's text twice; anything else open (a pipe, a
+// file, a desktop's log) keeps it.
+bool WindowHost::stdout_to_file() {
     struct stat info;
-    if (fstat(STDOUT_FILENO, &info) != 0) return true;
-    return !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode);
+    return fstat(STDOUT_FILENO, &info) == 0 && !isatty(STDOUT_FILENO);
 }
 
 // The window opens here at the latest, and the 8x8 font is looked for
@@ -272,11 +271,11 @@ void WindowHost::before_program(const std::string&, const std::vector<std::strin
     hidden_ = true;
     // Started from a terminal, the program keeps it: it may ask there for a
     // key, and the player sits at it.
-    catching_output_ = stdout_is_screen() && !isatty(STDOUT_FILENO) && program_output_.catch_output();
+    catching_output_ = !isatty(STDOUT_FILENO) && program_output_.catch_output();
 }
 
 void WindowHost::after_program() {
-    if (catching_output_) write_onto_screen(program_output_.take_output());
+    if (catching_output_) show_program_output(program_output_.take_output(), stdout_to_file());
     catching_output_ = false;
     // What was typed at the hidden window was meant for the program.
     SDL_PumpEvents();
@@ -308,7 +307,7 @@ void WindowHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (catching_output_) program_output_.take_output();
-    if (!close_at_once_ && connected_ && stdout_is_screen()) {
+    if (!close_at_once_ && connected_) {
         open_window();
         if (hidden_) SDL_ShowWindow(window_);
         hidden_ = false;
