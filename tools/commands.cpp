@@ -1,16 +1,21 @@
 #include "commands.h"
 
 #include "data_file.h"
+#include "desktop_entry.h"
 #include "indexed_png.h"
 #include "output_file.h"
 
 #include "data/launcher_data.h"
+#include "pc/dos_files.h"
 #include "state/state.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +91,80 @@ std::string make_directory(const std::string& directory) {
     return "";
 }
 
+// mkdir -p, with the folders' modes left to the umask.
+std::string make_directories(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return "cannot make " + part + ": " + std::strerror(errno);
+        if (slash == std::string::npos) return "";
+    }
+}
+
+// Where the user's own data goes: $XDG_DATA_HOME when it is an absolute
+// path (a relative one is to be ignored), else ~/.local/share.
+std::string user_data_folder(std::string& problem) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
+    problem = "neither XDG_DATA_HOME nor HOME names a folder to put the entry in";
+    return "";
+}
+
+// The folder as its absolute path, holding a data file the launcher takes,
+// whose picture fills `data`.
+std::string game_folder(const std::string& folder, LauncherData& data, std::string& problem) {
+    char resolved[PATH_MAX];
+    struct stat info;
+    if (realpath(folder.c_str(), resolved) == nullptr || stat(resolved, &info) != 0) {
+        problem = "cannot find " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    if (!S_ISDIR(info.st_mode) || chdir(resolved) != 0) {
+        problem = folder + " is not a folder";
+        return "";
+    }
+    // Found as the launcher finds it, started there.
+    std::string data_file = pc::dos_file_name(LAUNCHER_DATA_FILE);
+    if (!read_as_launcher(data_file, problem)) {
+        problem = folder + " is no game folder of the launcher's: " + problem;
+        return "";
+    }
+    data = data_from_launcher();
+    release_picture();
+    return resolved;
+}
+
 }  // namespace
+
+int desktop_command(const std::string& folder_given, const std::string& name_given) {
+    LauncherData data;
+    std::string problem;
+    std::string folder = game_folder(folder_given, data, problem);
+    if (!problem.empty()) return refuse({problem});
+    std::string name = name_given.empty() ? folder.substr(folder.rfind('/') + 1) : name_given;
+    if (name.empty()) name = "Brakmoor 2";
+    if (!fits_desktop_value(folder))
+        problem = folder + ": a desktop entry holds only UTF-8 text without control codes";
+    else if (!fits_desktop_value(name))
+        problem = "the name given: a desktop entry holds only UTF-8 text without control codes";
+    std::string data_home = problem.empty() ? user_data_folder(problem) : "";
+    if (!problem.empty()) return refuse({problem});
+    std::string id = desktop_entry_id(folder);
+    std::string entry = data_home + "/applications/" + id + ".desktop";
+    std::string icons = data_home + "/icons/hicolor/" + std::to_string(ENTRY_ICON_SIZE) + "x" +
+                        std::to_string(ENTRY_ICON_SIZE) + "/apps";
+    std::string icon = icons + "/" + id + ".png";
+    std::string png = encode_rgba_png(ENTRY_ICON_SIZE, ENTRY_ICON_SIZE,
+                                      letterboxed_icon(data.pixels, PICTURE_WIDTH, PICTURE_HEIGHT, data.palette));
+    problem = make_directories(data_home + "/applications");
+    if (problem.empty()) problem = make_directories(icons);
+    if (problem.empty()) problem = write_files_whole({{icon, png}, {entry, desktop_entry_text(name, folder, id)}});
+    if (!problem.empty()) return refuse({problem});
+    std::printf("wrote %s\nand its icon %s\n", entry.c_str(), icon.c_str());
+    return EXIT_DONE;
+}
 
 int pack_command(const std::string& names_path, const std::string& picture_path, const std::string& output_path) {
     LauncherData data;
