@@ -3,6 +3,7 @@
 // while a program runs, and the end.
 #include "hosts/window/window_host.h"
 
+#include "hosts/window/window_icon.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 
@@ -37,6 +38,19 @@ bool same_picture(const pc::Display& a, const pc::Display& b) {
         return std::memcmp(a.frame, b.frame, sizeof a.frame) == 0 && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
     return std::memcmp(a.text, b.text, sizeof a.text) == 0 && a.cursor_column == b.cursor_column &&
            a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape;
+}
+
+// The desktop's task bar and window list show the launcher's icon, and the
+// window never shrinks below a picture that can be made out.
+void set_icon_and_least_size(SDL_Window* window) {
+    std::vector<Pixel> icon = draw_icon(WINDOW_ICON_SIZE);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                              WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+    SDL_SetWindowMinimumSize(window, WINDOW_LEAST_WIDTH, WINDOW_LEAST_HEIGHT);
 }
 
 uint16_t button_bit(uint8_t sdl_button) {
@@ -100,6 +114,8 @@ void WindowHost::open_window() {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
+    // After the renderer, which may make the window anew for OpenGL.
+    set_icon_and_least_size(window_);
     text_texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TEXT_WIDTH, TEXT_HEIGHT);
     graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

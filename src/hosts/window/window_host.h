@@ -27,6 +27,9 @@ constexpr const char* WINDOW_TITLE = "Brakmoor 2";
 // The picture at 720 pixels across, 4:3.
 constexpr int WINDOW_WIDTH = 720;
 constexpr int WINDOW_HEIGHT = 540;
+// The smallest the window may be made: mode 0x13's pixels one to one, 4:3.
+constexpr int WINDOW_LEAST_WIDTH = 320;
+constexpr int WINDOW_LEAST_HEIGHT = 240;
 
 // What the host has just drawn, for tests and benchmarks that look at it.
 struct Drawn {
