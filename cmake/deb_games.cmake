@@ -4,4 +4,10 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(staging "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
   file(RENAME "${staging}/bin" "${staging}/games")
+  # strip keeps the compilers' .comment and .note sections, which nothing
+  # reads at run time.
+  foreach(program brk2lnch brk2lnch-dat)
+    execute_process(COMMAND ${CPACK_BRK2LNCH_OBJCOPY} --remove-section=.comment --remove-section=.note
+                            "${staging}/games/${program}" COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
 endif()

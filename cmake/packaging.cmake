@@ -1,7 +1,8 @@
 # Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
 # (DESTDIR honoured) puts the two programs in bin/, their manual pages in
-# share/man/man6/ and the README, the changelog and the copyright in
-# share/doc/brk2lnch/. `cpack -G DEB` in BUILD makes the .deb from the same.
+# share/man/man6/, the README, the changelog and the copyright in
+# share/doc/brk2lnch/, the icons in share/icons/hicolor/, the desktop entry in
+# share/applications/ and the AppStream metadata in share/metainfo/. `cpack -G DEB` in BUILD makes the .deb from the same.
 include(GNUInstallDirs)
 
 # Installing and packaging take what the build made and build nothing more:
@@ -30,6 +31,10 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/brk2lnch.6.gz ${CMAKE_BINARY_DIR}/pa
 install(FILES README.md ${CMAKE_BINARY_DIR}/packaging/changelog.gz doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES share/applications/org.example.brk2lnch.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES share/metainfo/org.example.brk2lnch.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brk2lnch)
 set(CPACK_PACKAGE_VERSION 1.0.0)
@@ -53,6 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
 set(CPACK_STRIP_FILES ON)
+# For deb_games.cmake: the compilers' notes that strip leaves.
+set(CPACK_BRK2LNCH_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_games.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
