@@ -42,13 +42,14 @@ set(CPACK_PACKAGE_CONTACT "brk2lnch developers <brk2lnch@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher of the Brakmoor 2 levels for DOOM II")
 # The summary above is its first line; CPack indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "brk2lnch shows the title picture of Brakmoor 2, an add-on level set for
-DOOM II, then a colour text menu in a terminal, in which the player picks
-the level to start on, the skill, the enemy options, the sound and music
-volumes and the control device, by keyboard or mouse. Run writes the
-volumes and the device into DOOM's DEFAULT.CFG and starts doom2.exe with
-the add-on and the chosen options.
+DOOM II, then a colour text menu in a terminal or a window of its own, in
+which the player picks the level to start on, the skill, the enemy
+options, the sound and music volumes and the control device, by keyboard
+or mouse. Run writes the volumes and the device into DOOM's DEFAULT.CFG
+and starts doom2.exe with the add-on and the chosen options.
 
-brk2lnch-dat makes, unpacks and checks the launcher's data file.")
+brk2lnch-dat makes, unpacks and checks the launcher's data file, and
+writes a desktop menu entry for a game folder.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
