@@ -9,8 +9,10 @@
 set -euo pipefail
 build=$1 source=$2
 scratch=$(mktemp -d)
-xvfb=
+xvfb= launcher=
 cleanup() {
+    # A launcher left by a failed step goes before its display does.
+    [ -z "$launcher" ] || kill "$launcher" 2>/dev/null || true
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     rm -rf "$scratch"
 }
