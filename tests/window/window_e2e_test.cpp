@@ -9,16 +9,15 @@
 #include "support/fixtures.h"
 #include "support/menu_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -311,11 +310,11 @@ TEST(WindowEndToEnd, HelpIntoAPipeShowsInTheWindowToo) {
     write_game_folder(dir, "#!/bin/sh\nexit 0\n");
     std::string fifo = dir.file("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string piped;
-    std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    });
+    // Opened here, before the fork and without a thread: a thread of this
+    // process in the middle of an allocation at the fork could leave the
+    // child a lock held for ever. The help fits in the pipe's buffer.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     reset_flags();
     WindowRunOptions options;
     options.standard_output = fifo;
@@ -327,7 +326,10 @@ TEST(WindowEndToEnd, HelpIntoAPipeShowsInTheWindowToo) {
             tap_key(SDL_SCANCODE_SPACE);
         },
         options);
-    reader.join();
+    std::string piped;
+    char block[4096];
+    for (ssize_t got; (got = read(reader, block, sizeof block)) > 0;) piped.append(block, static_cast<size_t>(got));
+    close(reader);
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(std::count(help.notes.begin(), help.notes.end(), "help-shown"), 1);
     EXPECT_EQ(piped.rfind("QKM Brakmoor launcher\n\n BRK2LNCH [options]\n", 0), 0u) << piped;
