@@ -62,7 +62,7 @@ constexpr const char* DESKTOP_HELP =
     "into $XDG_DATA_HOME/applications (~/.local/share/applications when\n"
     "XDG_DATA_HOME is not set), and its icon, the folder's title picture, into\n"
     "$XDG_DATA_HOME/icons/hicolor/256x256/apps. NAME is the entry's name in the\n"
-    "menu; the folder's own name when not given. FOLDER must hold a brk2lnch.dat\n"
+    "menu; \"Brakmoor 2\" when not given. FOLDER must hold a brk2lnch.dat\n"
     "that the launcher accepts, else nothing is written (exit code 1). The same\n"
     "folder again replaces its entry. To remove it, delete the two files this\n"
     "command names.\n";

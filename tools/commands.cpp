@@ -30,6 +30,10 @@ constexpr size_t NAMES_LIMIT = 64 * 1024;
 constexpr size_t PICTURE_LIMIT = 512 * 1024;
 constexpr size_t DATA_FILE_LIMIT = 32767 + 788 + 65535;
 
+// A desktop entry's name unless the author gives one, as the launcher's
+// window is titled.
+constexpr const char* ADD_ON_NAME = "Brakmoor 2";
+
 int refuse(const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) std::fprintf(stderr, "brk2lnch-dat: %s\n", problem.c_str());
     std::fprintf(stderr, "brk2lnch-dat: nothing written\n");
@@ -143,8 +147,7 @@ int desktop_command(const std::string& folder_given, const std::string& name_giv
     std::string problem;
     std::string folder = game_folder(folder_given, data, problem);
     if (!problem.empty()) return refuse({problem});
-    std::string name = name_given.empty() ? folder.substr(folder.rfind('/') + 1) : name_given;
-    if (name.empty()) name = "Brakmoor 2";
+    std::string name = name_given.empty() ? ADD_ON_NAME : name_given;
     if (!fits_desktop_value(folder))
         problem = folder + ": a desktop entry holds only UTF-8 text without control codes";
     else if (!fits_desktop_value(name))

@@ -12,5 +12,5 @@ int pack_command(const std::string& names_path, const std::string& picture_path,
 int unpack_command(const std::string& data_path, const std::string& directory);
 int check_command(const std::string& data_path);
 // A desktop entry that starts the launcher in `folder`, named `name` (the
-// folder's own name when empty), with the title picture as its icon.
+// add-on's when empty), with the title picture as its icon.
 int desktop_command(const std::string& folder, const std::string& name);

@@ -77,7 +77,7 @@ TEST_F(DesktopTest, AnEntryForAGameFolderStartsTheLauncherThereWithItsPictureAsI
     std::string folder = std::filesystem::canonical(path("game")).string();
     EXPECT_EQ(entry.keys["Path"], folder);
     EXPECT_EQ(entry.keys["Exec"], "brk2lnch");
-    EXPECT_EQ(entry.keys["Name"], "game");
+    EXPECT_EQ(entry.keys["Name"], "Brakmoor 2");
     EXPECT_EQ(std::filesystem::path(written[0]).stem().string(), entry.keys["Icon"]);
     EXPECT_NE(run.out.find(written[0]), std::string::npos) << run.out;
 
@@ -104,9 +104,9 @@ TEST_F(DesktopTest, AnEntryForAGameFolderStartsTheLauncherThereWithItsPictureAsI
     EXPECT_EQ(differ, 0);
 
     // Again, named: the same entry replaced; another folder, another entry.
-    ASSERT_EQ(desktop({"game", "--name", "Brakmoor 2"}).exit_code, 0);
+    ASSERT_EQ(desktop({"game", "--name", "Brakmoor 2 (the moor)"}).exit_code, 0);
     ASSERT_EQ(entries(), written);
-    EXPECT_EQ(read_entry(written[0]).keys["Name"], "Brakmoor 2");
+    EXPECT_EQ(read_entry(written[0]).keys["Name"], "Brakmoor 2 (the moor)");
     make_game_folder("other");
     ASSERT_EQ(desktop({"other"}).exit_code, 0);
     EXPECT_EQ(entries().size(), 2u);
@@ -141,7 +141,8 @@ TEST_F(DesktopTest, AFolderWithoutADataFileTheLauncherTakesIsRefused) {
 }
 
 // The folder's path is outside input: whatever its name, it stays the
-// entry's Path and never becomes a key of its own or a part of the command.
+// entry's Path and never becomes a key of its own or a part of the command;
+// the same for a name given.
 TEST_F(DesktopTest, NoFolderNameChangesTheEntrysKeysOrItsCommand) {
     const std::vector<std::string> names = {
         "new\nExec=sh -c evil",
@@ -160,7 +161,7 @@ TEST_F(DesktopTest, NoFolderNameChangesTheEntrysKeysOrItsCommand) {
         SCOPED_TRACE(name);
         make_game_folder(name);
         std::vector<std::string> all = entries();
-        ChildRun run = desktop({name});
+        ChildRun run = desktop({name, "--name", name});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         std::string file;
         for (const std::string& entry : entries())
