@@ -95,11 +95,11 @@ std::string make_directory(const std::string& directory) {
     return "";
 }
 
-// mkdir -p, with the folders' modes left to the umask.
+// mkdir -p; a folder made is the user's alone, as the XDG base directory rules ask.
 std::string make_directories(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return "cannot make " + part + ": " + std::strerror(errno);
         if (slash == std::string::npos) return "";
     }
