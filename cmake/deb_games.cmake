@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by CPack on the files it is about to package: a Debian package of the
 # games section has its programs in /usr/games, as Debian's policy asks;
 # `cmake --install` keeps them in bin/.

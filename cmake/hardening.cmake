@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Debian's hardening flags, as dpkg-buildflags gives them (stack protector,
 # _FORTIFY_SOURCE, read-only relocations bound at start), in the release
 # builds and so in the package made from one. All of Debian's hardening

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
 # (DESTDIR honoured) puts the two programs in bin/, their manual pages in
 # share/man/man6/, the README, the changelog and the copyright in

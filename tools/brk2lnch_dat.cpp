@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat: makes, unpacks and checks brk2lnch.dat, the launcher's data
 // file, for authors of add-ons.
 #include "commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands of brk2lnch-dat. Each prints its own messages and returns the
 // exit code.
 #pragma once

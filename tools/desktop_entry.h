@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Desktop entries for game folders: a menu entry that starts the launcher in
 // a given folder, and its icon, the folder's title picture.
 #pragma once

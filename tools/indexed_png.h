@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pictures, read and written through libspng: indexed colour for the
 // title picture, RGBA for icons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the installed icons from the window's own: the hicolor theme's PNG
 // sizes and the scalable SVG, all from one table of rectangles.
 // usage: make_icons DIR   (writes DIR/hicolor/...)

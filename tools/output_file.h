@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files the tool reads and writes: read only when regular and of a size the
 // format allows, written complete or not at all.
 #pragma once

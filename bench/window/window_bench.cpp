@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's figures, each printed with its goal:
 //   - idle on the menu: the host's returns from SDL's event wait, the
 //     launcher thread's wake-ups as the kernel counts them (voluntary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text console over the emulated PC's display memory.
 #include "console/console.h"
 

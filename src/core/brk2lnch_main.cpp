@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher: on the terminal host, or in a window of its own. The
 // one file that names hosts; each is one line of `offers`.
 #include "core/host_choice.h"

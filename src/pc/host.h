@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform under the emulated PC: what a host (terminal, headless, ...)
 // implements so that the PC can meet the real machine. Nothing here knows the
 // launcher; a host sees only display memory, the keyboard controller, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the .deb with CPack into a temporary folder, lists it, checks its
 # control fields and runs lintian on it (no tag at all down to --pedantic);
 # then runs the tool unpacked from it. Needs no root.

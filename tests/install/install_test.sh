@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a temporary DESTDIR under two prefixes, then runs
 # what was installed: both programs' help, both manual pages through man,
 # mandoc's lint and lexgrog; the desktop entry, the AppStream metadata and

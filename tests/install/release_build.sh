@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The release build the install and the package are made from, as a
 # packager makes it: optimised, with Debian's hardening flags, no tests.
 # usage: release_build.sh SOURCE BUILD

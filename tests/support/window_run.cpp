@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/window_run.h"
 
 #include "core/launcher.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the whole launcher in a child process on the window host, in SDL's
 // offscreen driver (no display needed), with events pushed by a script
 // thread as a player would make them, and brings back what the child noted.

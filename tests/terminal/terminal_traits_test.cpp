@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the environment and terminfo tell the terminal host: its colour mode
 // and whether a multiplexer is in between.
 #include "hosts/terminal/terminal_traits.h"

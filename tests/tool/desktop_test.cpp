@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat desktop: a menu entry for a game folder, as a desktop reads
 // it, and its icon.
 #include "png_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat's files: inputs read only when regular and of a size the
 // format allows, outputs written whole, under any name and limit.
 #include "png_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the tool's tests share: brk2lnch-dat run as a child in a folder of
 // the test's own, and names files built line by line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat as an author runs it: pack and unpack undo each other, check
 // agrees with the launcher's reader, and every refusal names its problem and
 // leaves the output untouched.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The shipped launcher started as a desktop starts it, on a private Xvfb: no
 # controlling terminal, standard output a log or a pipe. The window opens on
 # what the launcher says and stays until a key; the log gets the same text;

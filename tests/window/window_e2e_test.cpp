@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher in its window, end to end: SDL's offscreen driver, events
 // pushed as a player makes them, the pictures looked at as they are drawn.
 #include "support/window_run.h"

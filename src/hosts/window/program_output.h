@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's standard output and error while it runs, caught in a pipe and
 // then put on the text screen, as a DOS program's output stayed on the
 // screen the launcher comes back to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's life: connected at the start, the window opened at the
 // first idle, idle in SDL's event wait, presenting only what changed, hidden
 // while a program runs, and the end.

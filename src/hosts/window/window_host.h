@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host: the emulated PC in a window of its own, drawn pixel for
 // pixel as the VGA showed it (picture.h), with the keyboard's make and break
 // codes taken at the edge (window_keyboard.h), the DOS text pointer drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's icon: a text-mode menu, its chosen line in red, on a black
 // square. A table of rectangles on a 32 by 32 grid, so that every size (the
 // window's, the installed PNGs, the SVG) is the same picture.
