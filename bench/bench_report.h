@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the pseudo-terminal benchmarks print a figure beside its goal and
 // count the goals missed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data file a benchmark runs the launcher on.
 #pragma once
 

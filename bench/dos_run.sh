@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A DOS doom2.exe's Run through the real DOSBox: from R to the game's start,
 # and from its end back to the menu.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DOS doom2.exe's way through DOSBox, measured with the shipped launcher in
 // a pseudo-terminal, the DOS stand-in as the game and the real DOSBox on
 // SDL's dummy drivers. Five Runs; medians, each with its goal:

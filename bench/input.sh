@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal host's input figures: a held key without and with release
 # reports, and wake-ups while idle beside dialog.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host's input figures, through a pseudo-terminal on the menu
 // after -skip, each printed with its goal:
 //   - a held Down for 1 s, in a terminal without key releases (auto-repeat,

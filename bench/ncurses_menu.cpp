@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The yardstick for the launcher's output: paints a captured 80 by 25
 // screen with ncurses in one refresh and waits for a key.
 //

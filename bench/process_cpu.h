@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CPU time a process has used, for the benchmarks' CPU figures.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The title fade and the quit question's curtain through links of 100 kB/s
 # and 960 B/s: the launcher's clock must not stretch.
 set -euo pipefail

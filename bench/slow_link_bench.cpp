@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's clock on slow links: the terminal at the far end of a line
 // that carries 100 kB/s and 960 B/s (9600 baud), the pseudo-terminal's own
 // buffer the line's. Each figure is printed with its goal:

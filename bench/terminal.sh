@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal host's figures: CPU and output while idle, the first menu's
 # bytes against ncurses, and the time from a key to the screen update.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host's figures, measured through a pseudo-terminal on the
 // menu after -skip, each printed with its goal:
 //   - CPU time while idle for 10 s;

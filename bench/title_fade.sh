@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The title fade's figures through a pseudo-terminal: its wall time against
 # its constant, and the CPU time it takes. Uses the demo's title picture when
 # the build has laid out the demo game folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window host's figures: under Xvfb with SDL's X11 driver when Xvfb is
 # there (a real event wait), else in SDL's offscreen driver. Uses the demo's
 # data file when the build has laid out the demo game folder.

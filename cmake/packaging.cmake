@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
 # (DESTDIR honoured) puts the two programs in bin/, their manual pages in
-# share/man/man6/ and the README, the changelog and the copyright in
-# share/doc/brk2lnch/. `cpack -G DEB` in BUILD makes the .deb from the same.
+# share/man/man6/, the README, the changelog and the copyright in
+# share/doc/brk2lnch/, the icons in share/icons/hicolor/, the desktop entry in
+# share/applications/ and the AppStream metadata in share/metainfo/. `cpack -G DEB` in BUILD makes the .deb from the same.
 include(GNUInstallDirs)
 
 # Installing and packaging take what the build made and build nothing more:
@@ -30,6 +32,10 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/brk2lnch.6.gz ${CMAKE_BINARY_DIR}/pa
 install(FILES README.md ${CMAKE_BINARY_DIR}/packaging/changelog.gz doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES share/applications/org.example.brk2lnch.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES share/metainfo/org.example.brk2lnch.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brk2lnch)
 set(CPACK_PACKAGE_VERSION 1.0.0)
@@ -37,13 +43,14 @@ set(CPACK_PACKAGE_CONTACT "brk2lnch developers <brk2lnch@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher of the Brakmoor 2 levels for DOOM II")
 # The summary above is its first line; CPack indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "brk2lnch shows the title picture of Brakmoor 2, an add-on level set for
-DOOM II, then a colour text menu in a terminal, in which the player picks
-the level to start on, the skill, the enemy options, the sound and music
-volumes and the control device, by keyboard or mouse. Run writes the
-volumes and the device into DOOM's DEFAULT.CFG and starts doom2.exe with
-the add-on and the chosen options.
+DOOM II, then a colour text menu in a terminal or a window of its own, in
+which the player picks the level to start on, the skill, the enemy
+options, the sound and music volumes and the control device, by keyboard
+or mouse. Run writes the volumes and the device into DOOM's DEFAULT.CFG
+and starts doom2.exe with the add-on and the chosen options.
 
-brk2lnch-dat makes, unpacks and checks the launcher's data file.")
+brk2lnch-dat makes, unpacks and checks the launcher's data file, and
+writes a desktop menu entry for a game folder.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -53,6 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
 set(CPACK_STRIP_FILES ON)
+# For deb_games.cmake: the compilers' notes that strip leaves.
+set(CPACK_BRK2LNCH_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_games.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

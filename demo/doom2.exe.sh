@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # doom2.exe of the demo folder. The launcher starts it as DOS would start
 # DOOM II: from the game folder, with the add-on and the player's choices on
 # the command line. It runs a real engine on the free DOOM II-compatible game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the demo's DEFAULT.CFG as DOS DOOM II leaves it: its keys in their
 // order, each line the name, two TABs and the value, CR LF line ends. The
 // launcher rewrites lines 2, 3, 15 and 19 in place, so the order matters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws the demo's title picture: a dusk sky over a moor, a ruined keep and
 // the add-on's name in a blocky font, as a 240 by 70 indexed PNG.
 // Usage: make_title OUTPUT.png

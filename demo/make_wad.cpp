@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the demo's brakmoo2.wad: a PWAD with one small map, MAP01, in the
 // DOOM II format: a walled patch of moor under the sky, a player start, a
 // few torches and trees. One convex room needs no BSP nodes: a single

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DEFAULT.CFG update on any file and any settings, in a folder of its
 // own. Checked after each update, as the README promises:
 //   - a second update with the same settings changes nothing;

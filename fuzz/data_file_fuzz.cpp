@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's data-file reader on any bytes. Beyond memory safety: the
 // tool's explanation of a refusal agrees with the reader, and an accepted
 // file leaves a picture of the size its field gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every fuzz target provides, and the check its invariants use. A
 // target is built twice: against libFuzzer for a fuzzing run, and against
 // replay_main.cpp, which feeds it the kept corpus as a plain test.

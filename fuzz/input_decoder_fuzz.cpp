@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal input decoder on any bytes, split into reads in any way. The
 // events must not depend on the split: the bytes are decoded whole, one byte
 // a read, and in reads cut where the input's tail says, all within the

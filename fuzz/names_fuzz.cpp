@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat's names reader on any text. A text it accepts holds names
 // that fit a slot; written back out they read in again unchanged, and packed
 // into a data file the launcher reads each back as a line of its own.

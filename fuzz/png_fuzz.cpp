@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat's PNG reader on any bytes. A picture it accepts has a pixel
 // for every position and a palette of at most 256 entries; a small one
 // encoded again decodes to the same picture.

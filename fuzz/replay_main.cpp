@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays kept fuzz inputs through a target, without libFuzzer: each file
 // named, or each file of each folder named, once. The target aborts on a
 // finding; a clean pass prints how many inputs it ran.

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat: makes, unpacks and checks brk2lnch.dat, the launcher's data
 // file, for authors of add-ons.
 #include "commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,8 @@ constexpr const char* TOOL_HELP =
     "  pack NAMES.txt PICTURE.png -o FILE   make a data file from names and a picture\n"
     "  unpack FILE -o DIR                   write DIR/names.txt and DIR/title.png\n"
     "  check FILE                           say whether the launcher accepts FILE\n"
+    "  desktop FOLDER [--name NAME]         a desktop menu entry that starts the\n"
+    "                                       launcher in the game folder FOLDER\n"
     "  help                                 this summary\n"
     "\n"
     "brk2lnch-dat COMMAND --help tells more about each.\n"
@@ -53,10 +57,23 @@ constexpr const char* CHECK_HELP =
     "reason when it does not. Names the menu would not show as their own line\n"
     "are noted.\n";
 
+constexpr const char* DESKTOP_HELP =
+    "Usage: brk2lnch-dat desktop FOLDER [--name NAME]\n"
+    "Writes a desktop entry that starts the launcher in the game folder FOLDER,\n"
+    "into $XDG_DATA_HOME/applications (~/.local/share/applications when\n"
+    "XDG_DATA_HOME is not set), and its icon, the folder's title picture, into\n"
+    "$XDG_DATA_HOME/icons/hicolor/256x256/apps. NAME is the entry's name in the\n"
+    "menu; \"Brakmoor 2\" when not given. FOLDER must hold a brk2lnch.dat\n"
+    "that the launcher accepts, else nothing is written (exit code 1). The same\n"
+    "folder again replaces its entry. To remove it, delete the two files this\n"
+    "command names.\n";
+
 struct CommandLine {
     std::vector<std::string> operands;
     std::string output;
     bool has_output = false;
+    std::string name;
+    bool has_name = false;
     bool help = false;
     std::string error;
 };
@@ -74,6 +91,13 @@ CommandLine read_command_line(int argc, char** argv, int first) {
                 line.error = "-o given twice";
             else
                 line.output = argv[++i], line.has_output = true;
+        } else if (argument == "--name") {
+            if (i + 1 >= argc)
+                line.error = "--name needs a name after it";
+            else if (line.has_name)
+                line.error = "--name given twice";
+            else
+                line.name = argv[++i], line.has_name = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             line.error = "unknown option " + argument;
         } else {
@@ -98,9 +122,12 @@ int run(const std::string& command, const CommandLine& line) {
         const char* help;
         size_t operands;
         bool needs_output;
+        bool takes_name;
     };
-    static constexpr Command COMMANDS[] = {
-        {"pack", PACK_HELP, 2, true}, {"unpack", UNPACK_HELP, 1, true}, {"check", CHECK_HELP, 1, false}};
+    static constexpr Command COMMANDS[] = {{"pack", PACK_HELP, 2, true, false},
+                                           {"unpack", UNPACK_HELP, 1, true, false},
+                                           {"check", CHECK_HELP, 1, false, false},
+                                           {"desktop", DESKTOP_HELP, 1, false, true}};
     for (const Command& c : COMMANDS) {
         if (command != c.name) continue;
         std::string usage = usage_of(c.help);
@@ -108,9 +135,11 @@ int run(const std::string& command, const CommandLine& line) {
         if (!line.error.empty()) return misuse(line.error, usage.c_str());
         if (line.operands.size() != c.operands) return misuse("wrong number of arguments", usage.c_str());
         if (line.has_output != c.needs_output)
-            return misuse(c.needs_output ? "-o is missing" : "check takes no -o", usage.c_str());
+            return misuse(c.needs_output ? "-o is missing" : command + " takes no -o", usage.c_str());
+        if (line.has_name && !c.takes_name) return misuse(command + " takes no --name", usage.c_str());
         if (command == "pack") return pack_command(line.operands[0], line.operands[1], line.output);
         if (command == "unpack") return unpack_command(line.operands[0], line.output);
+        if (command == "desktop") return desktop_command(line.operands[0], line.name);
         return check_command(line.operands[0]);
     }
     return misuse("unknown command " + command, TOOL_HELP);
@@ -119,6 +148,9 @@ int run(const std::string& command, const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write then fails (EFBIG) and the temporary
+    // file is removed, rather than the signal ending the tool half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) return misuse("no command given", TOOL_HELP);
     std::string command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return std::fputs(TOOL_HELP, stdout), EXIT_DONE;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data_file.h"
 
 #include "pc/code_page_437.h"

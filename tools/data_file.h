@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's data file as this tool makes and reads it: level names in
 // code page 437, the palette and the 240 by 70 title picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "indexed_png.h"
 
 #include <spng.h>
@@ -68,24 +69,17 @@ std::string decode_indexed_png(const std::string& png, IndexedPicture& picture) 
     return "";
 }
 
-std::string encode_indexed_png(const IndexedPicture& picture) {
+namespace {
+
+// Encodes the rows as set up in `header`; "" when libspng fails.
+std::string encode_png(spng_ihdr header, const spng_plte* palette, const std::vector<uint8_t>& rows) {
     Context context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!context) return "";
     spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr header{};
-    header.width = static_cast<uint32_t>(picture.width);
-    header.height = static_cast<uint32_t>(picture.height);
     header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_INDEXED;
     spng_set_ihdr(context.get(), &header);
-    spng_plte plte{};
-    plte.n_entries = static_cast<uint32_t>(picture.palette_size);
-    for (int i = 0; i < picture.palette_size; ++i)
-        plte.entries[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2], 0};
-    spng_set_plte(context.get(), &plte);
-    if (spng_encode_image(context.get(), picture.pixels.data(), picture.pixels.size(), SPNG_FMT_PNG,
-                          SPNG_ENCODE_FINALIZE) != 0)
-        return "";
+    if (palette != nullptr) spng_set_plte(context.get(), const_cast<spng_plte*>(palette));
+    if (spng_encode_image(context.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) return "";
     size_t length = 0;
     int error = 0;
     void* buffer = spng_get_png_buffer(context.get(), &length, &error);
@@ -93,4 +87,44 @@ std::string encode_indexed_png(const IndexedPicture& picture) {
     std::string png(static_cast<const char*>(buffer), length);
     std::free(buffer);
     return png;
+}
+
+}  // namespace
+
+std::string encode_indexed_png(const IndexedPicture& picture) {
+    spng_ihdr header{};
+    header.width = static_cast<uint32_t>(picture.width);
+    header.height = static_cast<uint32_t>(picture.height);
+    header.color_type = SPNG_COLOR_TYPE_INDEXED;
+    spng_plte plte{};
+    plte.n_entries = static_cast<uint32_t>(picture.palette_size);
+    for (int i = 0; i < picture.palette_size; ++i)
+        plte.entries[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2], 0};
+    return encode_png(header, &plte, picture.pixels);
+}
+
+std::string encode_rgba_png(int width, int height, const std::vector<uint8_t>& rgba) {
+    spng_ihdr header{};
+    header.width = static_cast<uint32_t>(width);
+    header.height = static_cast<uint32_t>(height);
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    return encode_png(header, nullptr, rgba);
+}
+
+std::string decode_rgba_png(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba) {
+    Context context(spng_ctx_new(0), spng_ctx_free);
+    if (!context) return "out of memory";
+    spng_set_image_limits(context.get(), 4096, 4096);
+    spng_set_png_buffer(context.get(), png.data(), png.size());
+    spng_ihdr header{};
+    size_t size = 0;
+    if (int error = spng_get_ihdr(context.get(), &header))
+        return std::string("not a readable PNG file (") + spng_strerror(error) + ")";
+    if (int error = spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size)) return spng_strerror(error);
+    rgba.resize(size);
+    if (int error = spng_decode_image(context.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, 0))
+        return spng_strerror(error);
+    width = static_cast<int>(header.width);
+    height = static_cast<int>(header.height);
+    return "";
 }

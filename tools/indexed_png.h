@@ -1,4 +1,6 @@
-// Indexed-colour PNG pictures, read and written through libspng.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// PNG pictures, read and written through libspng: indexed colour for the
+// title picture, RGBA for icons.
 #pragma once
 
 #include <array>
@@ -22,3 +24,8 @@ std::string decode_indexed_png(const std::string& png, IndexedPicture& picture);
 
 // An 8-bit indexed PNG of the picture with palette_size entries (at least 1).
 std::string encode_indexed_png(const IndexedPicture& picture);
+
+// An 8-bit RGBA PNG of width * height pixels, four bytes each, top row first.
+std::string encode_rgba_png(int width, int height, const std::vector<uint8_t>& rgba);
+// Any PNG as 8-bit RGBA; "" or what is wrong.
+std::string decode_rgba_png(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba);

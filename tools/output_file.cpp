@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "output_file.h"
 
 #include <fcntl.h>
@@ -5,10 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -59,41 +59,113 @@ std::string write_target(const std::string& path, std::string& problem) {
     return "";
 }
 
-}  // namespace
+// At most `limit` bytes of an open file; a file that grows meanwhile is
+// cut there.
+std::string read_up_to(int fd, size_t limit, std::string& problem, const std::string& path) {
+    std::string bytes;
+    char block[65536];
+    while (bytes.size() < limit) {
+        ssize_t got = read(fd, block, std::min(sizeof block, limit - bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) problem = "cannot read " + path + ": " + std::strerror(errno);
+        if (got <= 0) break;
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    return bytes;
+}
 
-std::string write_file_whole(const std::string& given_path, const std::string& bytes) {
-    std::string problem;
-    std::string path = write_target(given_path, problem);
-    if (!problem.empty()) return problem;
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return "cannot write " + given_path + ": " + std::strerror(errno);
-    mode_t mask = umask(0);  // mkstemp makes 0600; a data file is as readable as any other
+// A temporary file beside `path`, its name cut to fit a folder's longest
+// name: NAME.tmp-XXXXXX, NAME shortened when it is long.
+int make_temporary(const std::string& path, std::string& temporary) {
+    constexpr size_t SUFFIX = sizeof ".tmp-XXXXXX" - 1;
+    size_t name_start = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    size_t name_length = std::min(path.size() - name_start, static_cast<size_t>(NAME_MAX) - SUFFIX);
+    std::string pattern = path.substr(0, name_start + name_length) + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    temporary = name.data();
+    return fd;
+}
+
+// mkstemp makes 0600: a file replaced keeps its own mode, a new one is as
+// readable as any other.
+void set_mode(int fd, const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        fchmod(fd, info.st_mode & 07777);
+        return;
+    }
+    mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    bool written = write_all(fd, bytes) && fsync(fd) == 0;
+}
+
+struct Staged {
+    std::string given_path, path, temporary;
+};
+
+// Writes the bytes to a temporary file beside the target. "" or the problem.
+std::string stage(const FileToWrite& file, Staged& staged) {
+    std::string problem;
+    staged.given_path = file.first;
+    staged.path = write_target(file.first, problem);
+    if (!problem.empty()) return problem;
+    int fd = make_temporary(staged.path, staged.temporary);
+    if (fd < 0) {
+        staged.temporary.clear();
+        return "cannot write " + file.first + ": " + std::strerror(errno);
+    }
+    set_mode(fd, staged.path);
+    bool written = write_all(fd, file.second) && fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
-    if (written && rename(temporary.data(), path.c_str()) == 0) return "";
-    if (written) error = errno;
-    unlink(temporary.data());
-    return "cannot write " + given_path + ": " + std::strerror(error);
+    return written ? "" : "cannot write " + file.first + ": " + std::strerror(error);
 }
 
-std::string read_whole_file(const std::string& path, std::string& problem) {
+std::string kind_problem(const std::string& path, mode_t mode) {
+    return "cannot read " + path + ": it is " + kind_of(mode) + "; only a regular file is read";
+}
+
+}  // namespace
+
+std::string write_files_whole(const std::vector<FileToWrite>& files) {
+    std::vector<Staged> staged(files.size());
+    std::string problem;
+    for (size_t i = 0; i < files.size() && problem.empty(); ++i) problem = stage(files[i], staged[i]);
+    for (Staged& file : staged) {
+        if (file.temporary.empty()) continue;
+        if (problem.empty() && rename(file.temporary.c_str(), file.path.c_str()) != 0)
+            problem = "cannot write " + file.given_path + ": " + std::strerror(errno);
+        else if (!problem.empty())
+            unlink(file.temporary.c_str());
+    }
+    return problem;
+}
+
+std::string write_file_whole(const std::string& path, const std::string& bytes) {
+    return write_files_whole({{path, bytes}});
+}
+
+std::string read_input_file(const std::string& path, size_t limit, Beyond beyond, std::string& problem) {
     problem.clear();
-    std::ifstream in(path, std::ios::binary);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info;
-    if (!in || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        problem = "cannot read " + path + ": " + std::strerror(in ? EISDIR : errno);
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        problem = "cannot read " + path + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
         return "";
     }
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    size_t size = static_cast<size_t>(info.st_size);
+    if (!S_ISREG(info.st_mode))
+        problem = kind_problem(path, info.st_mode);
+    else if (size > limit && beyond == Beyond::refuse)
+        problem = path + " is " + std::to_string(size) + " bytes; at most " + std::to_string(limit) + " are read";
+    std::string bytes;
+    if (problem.empty()) bytes = read_up_to(fd, limit, problem, path);
+    close(fd);
+    return bytes;
 }

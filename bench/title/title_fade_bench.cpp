@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title fade's figures, measured on the shipped launcher through a
 // pseudo-terminal of 80 by 25, as an xterm-like terminal with 256 colours
 // (block symbols), with sixels, and with kitty graphics, at cells of 8x16,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's figures, each printed with its goal:
 //   - idle on the menu: the host's returns from SDL's event wait, the
 //     launcher thread's wake-ups as the kernel counts them (voluntary
@@ -157,7 +158,6 @@ double frame_ms(int width, int height, uint8_t mode) {
         for (int frame = 0; frame < FRAMES; ++frame) host->present_now();
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES;
         if (write(ends[1], &ms, sizeof ms) != sizeof ms) std::_Exit(1);
-        host->main_returned();
         std::_Exit(0);
     }
     close(ends[1]);

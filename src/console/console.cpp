@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text console over the emulated PC's display memory.
 #include "console/console.h"
 
@@ -88,11 +89,11 @@ void stdout_printf(const char* format, ...) {
     va_start(arguments, format);
     std::string text = format_text(format, arguments);
     va_end(arguments);
-    if (!pc::host().stdout_is_screen()) {
+    if (pc::host().stdout_to_file()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-        return;
     }
+    if (!pc::host().stdout_is_screen()) return;
     state();
     for (char c : text) {
         // Standard output is opened in text mode: "\n" goes out as CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text console and timing services the launcher uses, over the emulated
 // PC's display memory, keyboard buffer and clock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mouse driver calls (interrupt 0x33 functions 0 to 4), guarded so that
 // nothing calls into a driver that is not there.
 #include "console/mouse.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver operations, the launcher's mouse presence test and its
 // cell click test.
 #pragma once

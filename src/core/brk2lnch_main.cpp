@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher: on the terminal host, or in a window of its own. The
 // one file that names hosts; each is one line of `offers`.
 #include "core/host_choice.h"
@@ -39,8 +40,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brk2lnch: %s\n", error.c_str());
         return 1;
     }
-    int code = launcher_main(argc, argv);
-    // Only the main loop returns, after a quit: nothing is left to read.
-    pc::host().main_returned();
-    return code;
+    return launcher_main(argc, argv);
 }

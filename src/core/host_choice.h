@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which host the shipped launcher runs on. The hosts themselves are named
 // only in the shipped entry (brk2lnch_main.cpp), one line each; the choice
 // knows them by their word in BRK2LNCH_HOST and whether the machine has what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's entry and its start-up and exit steps.
 #pragma once
 

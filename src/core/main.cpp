@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up, options, help and the exit handler.
 #include "core/launcher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop, the launcher's only event loop, and the keyboard hook that
 // feeds it the last raw keyboard byte.
 #include "console/console.h"

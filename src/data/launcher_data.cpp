@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reader of brk2lnch.dat. Layout (little-endian, nothing aligned):
 //   0  "BrkWAD:"            7 bytes, no terminating zero
 //   7  section offset S     signed 16-bit, absolute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's data file, brk2lnch.dat: 31 level names, the title picture's
 // palette and pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DOS program on a machine without DOS: DOSBox runs it, its folder mounted
 // as drive C:, as the PC's EXEC would have run it. The DOS command line, the
 // player's DOSBox configuration and the run's own settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the EXEC: the two ways a program file runs.
 #pragma once
 

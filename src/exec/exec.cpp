@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one way a program starts: the file found as DOS EXEC finds it, then
 // run natively or, for a DOS program, through the emulator.
 #include "exec/exec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's EXEC: start a program file, native or a DOS program carried by an
 // emulator the caller names, wait for it, and say why a start failed. It
 // knows no program of the launcher and words nothing for the player; the

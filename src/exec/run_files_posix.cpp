@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's temporary files on a POSIX system: a folder under TMPDIR, a
 // symbolic link when the game folder needs one.
 #include "exec/system.h"

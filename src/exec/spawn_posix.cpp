@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program start on a POSIX system: posix_spawn, the launcher's own Ctrl-C
 // and Ctrl-\ set aside while it waits.
 #include "exec/exec.h"

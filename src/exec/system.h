@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the EXEC needs of the operating system, one implementation per
 // platform beside it (*_posix.cpp here); the rest of exec/ is the same on all.
 #pragma once

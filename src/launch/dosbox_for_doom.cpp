@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOSBox for a DOS doom2.exe: which DOSBox (BRK2LNCH_DOSBOX or the PATH's),
 // whether it has a display for its window, and what DOOM wants of it.
 #include "launch/launch.h"

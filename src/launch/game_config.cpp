@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DEFAULT.CFG update: the volumes and the control device written in place
 // over the starts of lines 2, 3, 15 and 19, where DOOM keeps those keys. The
 // file is not parsed; only its line ends are counted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Run control and the game's start: the Run banner, the DEFAULT.CFG
 // update, doom2.exe with the add-on and the player's choices, and back to
 // the menu after a key.

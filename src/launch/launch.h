@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Run control: the DEFAULT.CFG update and the start of the game.
 #pragma once
 

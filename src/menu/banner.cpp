@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The full-screen message: a curtain (the top row slides down, blanking the
 // rows it leaves), then the message typed in the middle of a cleared screen.
 // The quit control asks its question with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The "Warp To" list: the selected level on the red top row of an eleven-row
 // window, the ten after it below. Arrow keys pause after each step so that a
 // held key moves at a readable pace; PgUp, PgDn and clicks do not.

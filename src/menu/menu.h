@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu screen: its drawing, the banner message and quit question, the
 // level list, the settings controls and the status line. Each control tests
 // its own trigger and rewrites only its own cells.

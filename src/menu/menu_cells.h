@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the menu module: the screen map (which cells belong to which
 // control), the colours, and the drawings that the full menu drawing shares
 // with the controls, so that a redraw paints what the controls would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu screen and its opening animation: the frame grows down row by row,
 // the list and the settings box fill in, the key-help banner comes last. The
 // pauses are the animation (515 ms in all).

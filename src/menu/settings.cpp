@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings box: two volume sliders, three enemy option boxes, the
 // difficulty digit and the control-device choice. Each handler tests its own
 // cells, changes one setting and rewrites only its own cells.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Row 17: what a Run would start, rewritten on every pass.
 #include "menu/menu.h"
 

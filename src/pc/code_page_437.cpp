@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The glyphs of code page 437 as the VGA's character generator shows them,
 // the control range 0x00 to 0x1F and 0x7F included.
 #include "pc/code_page_437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files as DOS finds them: names compared ignoring case, as its file system
 // did, on a file system that tells cases apart.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading Linux console fonts (PSF 1 and 2) into the code page 437 order of
 // the VGA's character generator, 8 pixels wide and 8 or 16 high.
 #include "pc/graphics_font.h"

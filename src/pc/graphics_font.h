@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fonts of the VGA's character generator: the 8 by 8 font of
 // graphics-mode character output, as the video BIOS has it in ROM, and the
 // 8 by 16 font of text mode. Ours are Linux console fonts (PSF 1 or 2,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Character output in graphics mode, as the video BIOS's teletype output does
 // it in mode 0x13: the glyph drawn into the 8 by 8 cell at the cursor.
 #include "pc/graphics_font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform under the emulated PC: what a host (terminal, headless, ...)
 // implements so that the PC can meet the real machine. Nothing here knows the
 // launcher; a host sees only display memory, the keyboard controller, the
@@ -32,9 +33,13 @@ public:
     // The clock, in milliseconds from an arbitrary start. Monotonic.
     virtual uint64_t now_ms() = 0;
 
-    // Whether standard output is the screen. When it is, stdout text lands in
-    // display memory; when it is a pipe or a file, the bytes go there.
+    // Whether standard output is the screen: stdout text then lands in
+    // display memory, through the console device.
     virtual bool stdout_is_screen() = 0;
+    // Whether stdout text goes to the standard output file as well (a pipe,
+    // a file, a log). A host whose screen is not where standard output goes
+    // (a window) shows the text and writes it there too.
+    virtual bool stdout_to_file() { return !stdout_is_screen(); }
 
     // Called by pc::set_video_mode after the mode (and display memory) changed.
     virtual void video_mode_changed() {}
@@ -45,11 +50,6 @@ public:
     // the host can find out.
     virtual void before_program(const std::string& /*path*/, const std::vector<std::string>& /*arguments*/) {}
     virtual void after_program() {}
-
-    // Called by the program's entry when its main returned instead of
-    // ending through exit: nothing on the screen is left to be read, so a
-    // host that would keep the last screen up (a window) need not.
-    virtual void main_returned() {}
 
     // Called once at exit, after the program's own exit handlers have run
     // (see install_host): present the last screen and put back what the host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard controller's side of the PC: bytes arrive at port 0x60 and
 // raise interrupt 9; the BIOS handler files each key's entry in the buffer.
 #include "pc/pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Set-1 codes and BIOS buffer entries of the US PC keyboard.
 #include "pc/keyboard_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard (US layout): key positions, their set-1 codes and the BIOS
 // buffer entries they produce. Hosts translate their input to PcKey once, at
 // the edge, and the PC takes it from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display memory, video modes, ports and interrupt vectors of the emulated PC.
 #include "pc/host.h"
 #include "pc/pc.h"

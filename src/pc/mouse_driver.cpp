@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver of interrupt 0x33: position in virtual pixels, buttons and
 // the pointer's hide level. The host draws the pointer; display memory never
 // holds it.

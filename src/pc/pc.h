@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The small emulated PC the launcher runs on: display memory and VGA, the
 // keyboard controller with its interrupt 9 vector and the BIOS keyboard
 // buffer, the mouse driver and the clock. It is memory and plumbing only,

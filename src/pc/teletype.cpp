@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The teletype over display memory.
 #include "pc/teletype.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing bytes onto the text screen at the cursor: the one set of rules the
 // console and a host's program output share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's shared state: the player's choices, the key actions and the
 // control flags of the main loop, for the whole run.
 #pragma once

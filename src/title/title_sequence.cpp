@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture sequence over the emulated VGA: mode set, colour table
 // through its ports, frame buffer, and the console for the prompt and key.
 #include "title/title_sequence.h"

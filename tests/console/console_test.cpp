@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's writing rules, cell copies and key reads, in process on the
 // headless host.
 #include "console/console.h"

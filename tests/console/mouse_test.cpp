@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cell click test over the mouse driver, and the end without a driver.
 #include "console/mouse.h"
 #include "hosts/headless/headless_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which host the shipped entry chooses: BRK2LNCH_HOST first, then the first
 // host the machine has what it needs for.
 #include "core/host_choice.h"

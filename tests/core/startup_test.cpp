@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: options, the help screen, and the ends of the program that come
 // before the menu, each run as a whole program in a child process.
 #include "core/launcher.h"

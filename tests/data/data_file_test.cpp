@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data file: how name lines land in their slots, and every damaged file
 // the reader must refuse without reading or writing outside what it owns.
 #include "data/launcher_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the build lays out in demo-game: a data file the launcher accepts, a
 // DEFAULT.CFG in DOOM II's layout and a PWAD whose map an engine can load.
 #include "support/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher in a copy of the demo folder on the headless host: its Run
 // starts doom2.exe, which runs the stand-in game without a display and the
 // real engine, when installed, with one.

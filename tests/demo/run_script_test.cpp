@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `./run demo` itself, in a copy of the script whose tree holds a built
 // launcher that only says it ran, with stand-ins on PATH for the package
 // tools and cmake that log what they were asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DOS doom2.exe from the shipped launcher in a real terminal emulator: the
 // real DOSBox (on SDL's dummy drivers) gets the terminal like any game, and
 // the launcher takes it back after; or the start fails and says why.

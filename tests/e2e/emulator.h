@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal that PtyScreen's program writes to: libvterm keeps the
 // screen, and a small scanner of the same bytes keeps what libvterm does
 // not (the kitty keyboard flags, every private mode) and answers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GNU screen for the end-to-end tests: where it is, and how a session of
 // the tests' own is ended (its server outlives its client, so by name).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher inside GNU screen, inside a terminal emulator: screen
 // speaks no kitty keyboard protocol, and with a mouse mode on it holds a lone
 // ESC back until the next key comes, then sends both in one read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher as a job of a shell with job control: stopped with
 // SIGTSTP at each of its waits, it leaves the shell a plain terminal; brought
 // back with fg, it takes the terminal again and paints over what the shell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Run path of the shipped launcher in a real terminal emulator: R, the
 // banner, a stand-in doom2.exe that gets the terminal as a program expects
 // it, the prompt, a key, and the menu again, the end under "-1", or the error.

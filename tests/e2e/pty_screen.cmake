@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The pseudo-terminal harness (tests/e2e/pty_screen.h), shared by the
 # end-to-end tests and the benchmarks; whichever comes first defines it.
 include_guard(GLOBAL)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program - by default the shipped launcher - in a pseudo-terminal
 // whose output a real terminal emulator (libvterm) interprets, so that tests
 // and benchmarks see what a player would see and can type and click as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The harness itself, driven by small shell scripts, so that a failing
 // launcher test points at the launcher and not at the terminal it runs in.
 #include "e2e/pty_screen.h"

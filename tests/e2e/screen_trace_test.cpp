@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher inside GNU screen, seen through a real terminal: its
 // window's title and hardstatus, both shown on screen's own status line,
 // stay as they were while it runs and after it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher on a slow link: what the screen shows in the end is the
 // launcher's newest state, however many changes the link could not carry
 // in between, and no query's answer leaks out after the launcher ends. On a

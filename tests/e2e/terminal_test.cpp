@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher in a real terminal emulator: what the player sees,
 // keys and clicks as a terminal sends them, and the terminal left clean on
 // every way out.

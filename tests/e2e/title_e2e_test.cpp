@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture on the shipped launcher in a real terminal emulator:
 // the picture fades in, the prompt shows as text, a key leads to the menu,
 // and nothing of the picture stays behind.

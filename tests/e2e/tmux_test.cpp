@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A smoke test of the shipped launcher inside tmux, which speaks no kitty
 // keyboard protocol and sits between the program and the real terminal.
 #include "e2e/pty_screen.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the .deb with CPack into a temporary folder, lists it, checks its
-# control fields and runs lintian on it; then runs the tool unpacked from
-# it. Needs no root.
+# control fields and runs lintian on it (no tag at all down to --pedantic);
+# then runs the tool unpacked from it. Needs no root.
 # usage: deb_test.sh BUILD
 set -euo pipefail
 build=$1
@@ -20,7 +21,9 @@ contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 for file in usr/games/brk2lnch usr/games/brk2lnch-dat usr/share/man/man6/brk2lnch.6.gz \
             usr/share/man/man6/brk2lnch-dat.6.gz usr/share/doc/brk2lnch/changelog.gz \
-            usr/share/doc/brk2lnch/copyright; do
+            usr/share/doc/brk2lnch/copyright usr/share/applications/org.example.brk2lnch.desktop \
+            usr/share/metainfo/org.example.brk2lnch.metainfo.xml usr/share/icons/hicolor/48x48/apps/brk2lnch.png \
+            usr/share/icons/hicolor/scalable/apps/brk2lnch.svg; do
     grep -q " \./$file\$" <<<"$contents" || fail "$file is not in the package"
 done
 [ "$(dpkg-deb --field "$deb" Section)" = games ] || fail "section is not games"
@@ -32,6 +35,8 @@ done
 [ -n "$(dpkg-deb --field "$deb" Description | sed -n 2p)" ] || fail "no long description"
 
 lintian --fail-on error "$deb" 2>"$scratch/lintian-errors" || fail "lintian: $(cat "$scratch/lintian-errors")"
+tags=$(lintian -I --pedantic "$deb" 2>/dev/null) || fail "lintian -I --pedantic ended with $?"
+[ -z "$tags" ] || fail "lintian -I --pedantic: $tags"
 
 dpkg-deb --extract "$deb" "$scratch/unpacked"
 "$scratch/unpacked/usr/games/brk2lnch-dat" help >/dev/null || fail "the packaged brk2lnch-dat does not run"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a temporary DESTDIR under two prefixes, then runs
-# what was installed: both programs' help, and both manual pages through
-# man, mandoc's lint and lexgrog. Needs no root.
+# what was installed: both programs' help, both manual pages through man,
+# mandoc's lint and lexgrog; the desktop entry, the AppStream metadata and
+# the icons through their validators; the programs' hardening through
+# readelf. Needs no root.
 # usage: install_test.sh BUILD SOURCE
 set -euo pipefail
 build=$1 source=$2
@@ -10,7 +13,12 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 installed_files=(bin/brk2lnch bin/brk2lnch-dat share/man/man6/brk2lnch.6.gz share/man/man6/brk2lnch-dat.6.gz
-                 share/doc/brk2lnch/README.md share/doc/brk2lnch/changelog.gz share/doc/brk2lnch/copyright)
+                 share/doc/brk2lnch/README.md share/doc/brk2lnch/changelog.gz share/doc/brk2lnch/copyright
+                 share/applications/org.example.brk2lnch.desktop share/metainfo/org.example.brk2lnch.metainfo.xml
+                 share/icons/hicolor/scalable/apps/brk2lnch.svg)
+for size in 16 22 24 32 48 64 128 256; do
+    installed_files+=("share/icons/hicolor/${size}x${size}/apps/brk2lnch.png")
+done
 for prefix in /usr /opt/brk2lnch; do
     root="$scratch/root-${prefix//\//_}"
     DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -45,4 +53,23 @@ for page in brk2lnch brk2lnch-dat; do
     summary=$(lexgrog "$file") || fail "lexgrog cannot read the NAME of $page"
     [[ $summary == *"\"$page - "* ]] || fail "lexgrog on $page: $summary"
 done
-echo "installed under /usr and /opt/brk2lnch; help and manual pages fine"
+desktop-file-validate "$usr/share/applications/org.example.brk2lnch.desktop" ||
+    fail "desktop-file-validate refuses the desktop entry"
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/org.example.brk2lnch.metainfo.xml" ||
+    fail "appstreamcli refuses the metadata"
+for size in 16 22 24 32 48 64 128 256; do
+    kind=$(file -b "$usr/share/icons/hicolor/${size}x${size}/apps/brk2lnch.png")
+    [[ $kind == "PNG image data, $size x $size,"* ]] || fail "the ${size}x${size} icon is $kind"
+done
+[[ $(file -b "$usr/share/icons/hicolor/scalable/apps/brk2lnch.svg") == "SVG Scalable Vector Graphics image"* ]] ||
+    fail "the scalable icon is no SVG"
+
+# Debian's hardening: bound at start, fortified functions, stack protector.
+for program in brk2lnch brk2lnch-dat; do
+    dynamic=$(readelf -d -W "$usr/bin/$program")
+    grep -q "BIND_NOW" <<<"$dynamic" || fail "$program is not bound at start: $dynamic"
+    symbols=$(readelf --dyn-syms -W "$usr/bin/$program")
+    grep -q "__[a-z]*_chk@" <<<"$symbols" || fail "$program calls no fortified function"
+    grep -q "__stack_chk_fail@" <<<"$symbols" || fail "$program has no stack protector"
+done
+echo "installed under /usr and /opt/brk2lnch; help, manual pages, entry, metadata, icons and hardening fine"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DEFAULT.CFG update: byte-exact files before and after, run in a fresh
 // directory on the headless host.
 #include "game_folder.h"

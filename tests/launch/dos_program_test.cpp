@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A DOS doom2.exe under the real DOSBox, with SDL's dummy drivers: what the
 // program sees (its command tail, DEFAULT.CFG, its folder as C:), the way
 // back to the menu, and the starts that cannot happen.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-2.0-or-later
 ; A stand-in DOS doom2.exe for the launcher's tests: it writes its command
 ; tail (count byte, text, CR) and then the bytes of the DEFAULT.CFG it finds
 ; into RECORD.TXT in its current directory, and ends with exit code 0.

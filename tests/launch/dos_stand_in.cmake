@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The DOS stand-in doom2.exe (dos_stand_in.asm), assembled with nasm for the
 # tests and the benchmarks; whichever comes first defines it. Sets
 # DOS_STAND_IN to the program file, empty when nasm is missing.

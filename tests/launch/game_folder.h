@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the game launch tests build: DOOM II's DEFAULT.CFG byte by byte and a
 // stand-in doom2.exe. Header only, so that the end-to-end tests share it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's command line and the EXEC's start of a native program.
 #include "game_folder.h"
 

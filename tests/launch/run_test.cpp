@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole Run path on the headless host: R, the banner, the cleared screen,
 // the game (a stand-in script), "Press any key continue...", a key, and the
 // menu again or the end.

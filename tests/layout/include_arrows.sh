@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every include of the sources points down the layout: a folder includes only
 # its own headers and those of folders below it. Hosts stand beside the
 # launcher and see the PC alone (and the PC's program start, to hand the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The banner message (curtain, then typing) and the quit question.
 #include "support/menu_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The "Warp To" list: moves, pauses, and clean rows in both directions.
 #include "support/menu_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop and the keyboard hook: the key table, held and tapped keys,
 // the one-character drain, and the order of a pass.
 #include "support/menu_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu drawing: the finished screen cell by cell, moments of its
 // animation, and its pauses.
 #include "support/menu_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings controls and the screen map: which cells answer a click, what
 // each control changes and which cells it writes.
 #include "support/menu_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Row 17: the warp level, the device and the enemy options as they stand.
 #include "support/menu_fixture.h"
 

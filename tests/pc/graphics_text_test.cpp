@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics-mode character output: console fonts read into code page 437
 // order, glyphs drawn into their cell, and text kept when there is no font.
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard as the PC delivers it: set-1 bytes through interrupt 9, the
 // BIOS handler behind the vector, and the buffer entries of the key table.
 #include "hosts/headless/headless_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The teletype's writing rules: bytes written at a cursor, the cells and the
 // cursor they leave.
 #include "pc/teletype.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a built program as a child process and brings back what it did.
 #pragma once
 

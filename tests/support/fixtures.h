@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files that tests build byte by byte: data files, game folders.
 #pragma once
 

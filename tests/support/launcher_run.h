@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the whole launcher in a child process on the headless host, and
 // brings back what a player would have seen and what the process did.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/menu_fixture.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the menu tests share: level names of different lengths, golden
 // screens, whole-program runs with "-skip", and an in-process fixture that
 // puts one handler on a headless host.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What tests and benchmarks share, in one library: files built byte by byte,
 # the launcher run in a child process on the headless host or in a window,
 # the menu's golden screens, and child processes of the build's tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/window_run.h"
 
 #include "core/launcher.h"
@@ -64,13 +65,12 @@ std::vector<std::string> read_record(const std::string& path) {
 
 [[noreturn]] void run_child(const std::vector<std::string>& arguments, const std::string& directory,
                             std::function<void(const window::Drawn&)> observe, std::function<void()> script,
-                            int limit_ms) {
-    alarm(static_cast<unsigned>(limit_ms / 1000 + 1));
+                            const WindowRunOptions& options) {
+    alarm(static_cast<unsigned>(options.limit_ms / 1000 + 1));
     ignore_leaks_from_here();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a benchmark may ask for a display
     if (chdir(directory.c_str()) != 0) std::_Exit(120);
-    // Standard output is the screen, as when started from a desktop.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::_Exit(121);
+    if (std::freopen(options.standard_output.c_str(), "w", stdout) == nullptr) std::_Exit(121);
     // First, so that it runs last: after the host's end, which may wait for a key.
     std::atexit(write_record);
     // The PC of a fresh process, whatever the tests before left in this one.
@@ -95,9 +95,7 @@ std::vector<std::string> read_record(const std::string& path) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    int code = launcher_main(static_cast<int>(words.size()), argv.data());
-    host->main_returned();
-    std::exit(code);
+    std::exit(launcher_main(static_cast<int>(words.size()), argv.data()));
 }
 
 }  // namespace
@@ -110,7 +108,8 @@ std::vector<std::string> WindowRun::tagged(const std::string& tag) const {
 }
 
 WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
-                        std::function<void(const window::Drawn&)> observe, std::function<void()> script, int limit_ms) {
+                        std::function<void(const window::Drawn&)> observe, std::function<void()> script,
+                        const WindowRunOptions& options) {
     char pattern[] = "/tmp/brk2lnch-window-XXXXXX";
     int fd = mkstemp(pattern);
     if (fd >= 0) close(fd);
@@ -118,7 +117,7 @@ WindowRun run_in_window(const std::vector<std::string>& arguments, const std::st
     pid_t child = fork();
     if (child == 0) {
         child_record_path = pattern;
-        run_child(arguments, directory, std::move(observe), std::move(script), limit_ms);
+        run_child(arguments, directory, std::move(observe), std::move(script), options);
     }
     int status = 0;
     waitpid(child, &status, 0);

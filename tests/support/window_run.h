@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the whole launcher in a child process on the window host, in SDL's
 // offscreen driver (no display needed), with events pushed by a script
 // thread as a player would make them, and brings back what the child noted.
@@ -18,13 +19,19 @@ struct WindowRun {
     std::vector<std::string> tagged(const std::string& tag) const;
 };
 
+struct WindowRunOptions {
+    // The child's standard output: nothing, as a desktop that throws it
+    // away, or a file or a FIFO (a log, a pipe).
+    std::string standard_output = "/dev/null";
+    int limit_ms = 60000;  // the child is ended after this
+};
+
 // In the child: `observe` sees every picture the host draws (on the
 // launcher's thread); `script` runs on a thread of its own once the window is
-// open. Both note what the test looks at. The child is ended after
-// `limit_ms`.
+// open. Both note what the test looks at.
 WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
                         std::function<void(const window::Drawn&)> observe, std::function<void()> script,
-                        int limit_ms = 60000);
+                        const WindowRunOptions& options = {});
 
 // For the child's observer and script.
 void note(const std::string& line);

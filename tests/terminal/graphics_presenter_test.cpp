@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's graphics presenter: where the picture goes, what a real
 // terminal emulator (libvterm) shows of its symbols, and the kitty image.
 #include "hosts/terminal/graphics_presenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input decoder, driven by tables of byte strings.
 #include "hosts/terminal/input_decoder.h"
 

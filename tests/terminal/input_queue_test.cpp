@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pacing of keys and buttons: what each idle call hands to the PC.
 #include "hosts/terminal/input_queue.h"
 

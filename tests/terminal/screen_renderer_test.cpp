@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The diffing renderer, its bytes played into libvterm, a real terminal
 // emulator, and the screen it shows compared with the frame.
 #include "hosts/terminal/screen_renderer.h"

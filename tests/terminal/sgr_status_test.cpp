@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's answer to the probe's colour question (DECRQSS for SGR
 // after setting the 24-bit colour 1, 2, 3): true colour only when the
 // terminal kept that very colour.

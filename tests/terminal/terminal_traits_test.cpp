@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the environment and terminfo tell the terminal host: its colour mode,
 // whether a multiplexer is in between, GNU screen and the Linux console.
 #include "hosts/terminal/terminal_traits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture sequence on the headless host: what the frame buffer and
 // the colour table hold at every pause, when the fade ends, and which keys
 // it takes.

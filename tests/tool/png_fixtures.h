@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG files for the tool's tests, in colour types and depths the tool must
 // take or refuse.
 #pragma once

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // brk2lnch-dat as an author runs it: pack and unpack undo each other, check
 // agrees with the launcher's reader, and every refusal names its problem and
 // leaves the output untouched.
 #include "png_fixtures.h"
 #include "support/child_process.h"
+#include "tool_fixture.h"
 
 #include "data/launcher_data.h"
 #include "state/state.h"
@@ -38,38 +40,6 @@ std::string author_names() {
     }
     return text;
 }
-
-class ToolTest : public ::testing::Test {
-protected:
-    ChildRun tool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), BRK2LNCH_DAT);
-        ChildOptions options;
-        options.directory = dir_.path();
-        return run_child(arguments, options);
-    }
-    std::string path(const std::string& name) { return dir_.file(name); }
-    void write(const std::string& name, const std::string& bytes) { write_file(path(name), bytes); }
-    std::set<std::string> files() {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
-            names.insert(entry.path().lexically_relative(dir_.path()).string());
-        return names;
-    }
-    // Reads a data file in this process, as the launcher does at start-up.
-    bool launcher_reads(const std::string& name) {
-        std::memset(level_names, 0, sizeof level_names);
-        std::FILE* file = std::fopen(path(name).c_str(), "rb");
-        bool accepted = file != nullptr && read_launcher_data(file);
-        if (file != nullptr) std::fclose(file);
-        return accepted;
-    }
-    void TearDown() override {
-        delete[] title_picture;
-        title_picture = nullptr;
-    }
-
-    TempDir dir_;
-};
 
 TEST_F(ToolTest, PackThenUnpackGivesBackTheNamesAndThePicture) {
     IndexedPicture picture = patterned_picture(240, 70, 16);
@@ -204,12 +174,6 @@ struct PackRefusal {
     std::string picture;  // empty: no picture file
     std::vector<std::string> words;
 };
-
-std::string names_with(int line, const std::string& name, int count = 31) {
-    std::string text;
-    for (int k = 1; k <= count; ++k) text += (k == line ? name : "Level " + std::to_string(k)) + "\n";
-    return text;
-}
 
 TEST_F(ToolTest, PackRefusesWhatDoesNotFitAndWritesNothing) {
     std::string good_names = names_with(0, "");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's picture pixel for pixel: cells of the 9 by 16 font, the ninth
 // column, the 16 colours, blinking, the cursor, the pointer, and mode 0x13
 // through the colour table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's output caught while it runs and written onto the text screen
 // (the writing rules themselves are the teletype's, tests/pc).
 #include "hosts/window/program_output.h"

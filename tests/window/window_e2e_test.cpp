@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher in its window, end to end: SDL's offscreen driver, events
 // pushed as a player makes them, the pictures looked at as they are drawn.
 #include "support/window_run.h"
@@ -9,8 +10,10 @@
 #include "support/fixtures.h"
 #include "support/menu_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,11 +94,13 @@ std::string cells_that_differ(const window::Drawn& drawn, const std::vector<int>
     return differ;
 }
 
-std::atomic<bool> prompt_shown{false}, question_shown{false}, output_shown{false}, help_shown{false};
+std::atomic<bool> prompt_shown{false}, question_shown{false}, output_shown{false}, help_shown{false},
+    farewell_shown{false}, missing_shown{false};
 std::atomic<int> menus_drawn{0};  // times the status line appeared on a screen without one
 
 void reset_flags() {
-    for (auto* flag : {&prompt_shown, &question_shown, &output_shown, &help_shown}) *flag = false;
+    for (auto* flag : {&prompt_shown, &question_shown, &output_shown, &help_shown, &farewell_shown, &missing_shown})
+        *flag = false;
     menus_drawn = 0;
 }
 
@@ -126,16 +131,21 @@ void observe_menu(const window::Drawn& drawn) {
     std::string slider = row_bytes(display, 5, 41, 57);
     if (level != 0 && slider != last_slider) note("slider " + slider);
     if (level != 0) last_slider = slider;
+    missing_shown = screen_holds(display, "brk2lnch.dat not found!");
+    farewell_shown = screen_holds(display, "DRX Brakmoor for id Software's DOOM");
     question_shown = screen_holds(display, "Quit Brakmoor?");
     output_shown = screen_holds(display, "Press any key continue...");
     help_shown = screen_holds(display, "-skip : skips");
     if (output_shown) note("after-game " + row_bytes(display, 1) + row_bytes(display, 2) + row_bytes(display, 3));
 }
 
+// The farewell stays in the window until a key.
 void answer_quit_with_yes() {
     tap_key(SDL_SCANCODE_ESCAPE);
     wait_for([] { return question_shown.load(); });
     tap_key(SDL_SCANCODE_Y);
+    if (wait_for([] { return farewell_shown.load(); })) note("farewell");
+    tap_key(SDL_SCANCODE_SPACE);
 }
 
 uint64_t number_at(const std::string& line, int field) {
@@ -170,6 +180,7 @@ TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
         answer_quit_with_yes();
     });
     EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(std::count(run.notes.begin(), run.notes.end(), "farewell"), 1);
 
     // Every step of the fade shown, over 2 s: the brightest colour at levels
     // 1 to 63, one after another (the picture is drawn while all is black,
@@ -219,15 +230,25 @@ TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
     TempDir dir;
     write_game_folder(dir, "#!/bin/sh\nprintf 'First line\\n'\nprintf '\\033[31mSecond line\\n' >&2\n");
     reset_flags();
-    WindowRun run = run_in_window({"-skip"}, dir.path(), observe_menu, [] {
-        wait_for([] { return menus_drawn == 1; });
-        tap_key(SDL_SCANCODE_R);
-        wait_for([] { return output_shown.load(); });
-        tap_key(SDL_SCANCODE_SPACE);
-        wait_for([] { return menus_drawn == 2; });
-        answer_quit_with_yes();
-    });
+    // Standard output a log: the window shows the game's lines all the same,
+    // and the log gets them too.
+    WindowRunOptions options;
+    options.standard_output = dir.file("session.log");
+    WindowRun run = run_in_window(
+        {"-skip"}, dir.path(), observe_menu,
+        [] {
+            wait_for([] { return menus_drawn == 1; });
+            tap_key(SDL_SCANCODE_R);
+            wait_for([] { return output_shown.load(); });
+            tap_key(SDL_SCANCODE_SPACE);
+            wait_for([] { return menus_drawn == 2; });
+            answer_quit_with_yes();
+        },
+        options);
     EXPECT_EQ(run.exit_code, 0);
+    std::string log = read_file(dir.file("session.log"));
+    EXPECT_NE(log.find("First line\n\x1B[31mSecond line\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("QKM Brakmoor Launcher\nDRX Brakmoor for id Software's DOOM\n"), std::string::npos) << log;
     std::vector<std::string> after = run.tagged("after-game");
     ASSERT_FALSE(after.empty());
     std::string line = "First line" + std::string(70, ' ') + "\x1B[31mSecond line" + std::string(64, ' ') +
@@ -260,4 +281,58 @@ TEST(WindowEndToEnd, HelpKeepsTheWindowUntilAKeyAndClosingIsAQuit) {
     // A window kept open would have held the run until the child's time ran out.
     EXPECT_EQ(closed.exit_code, 0);
     EXPECT_EQ(std::count(closed.notes.begin(), closed.notes.end(), "closing"), 1);
+}
+
+// Started from a desktop in a folder without the data file, standard output
+// a log: the message in the window until a key, and in the log.
+TEST(WindowEndToEnd, AMessageThatEndsTheRunStaysInTheWindowAndGoesToTheLog) {
+    TempDir dir;
+    reset_flags();
+    WindowRunOptions options;
+    options.standard_output = dir.file("session.log");
+    WindowRun run = run_in_window(
+        {}, dir.path(), observe_menu,
+        [] {
+            wait_for([] { return missing_shown.load(); });
+            sleep_ms(500);
+            note("still-open");
+            tap_key(SDL_SCANCODE_SPACE);
+        },
+        options);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_FALSE(run.notes.empty());
+    EXPECT_EQ(run.notes.back(), "still-open");
+    EXPECT_EQ(read_file(dir.file("session.log")), "brk2lnch.dat not found!");
+}
+
+// Help with standard output a pipe: on the screen and in the pipe.
+TEST(WindowEndToEnd, HelpIntoAPipeShowsInTheWindowToo) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened here, before the fork and without a thread: a thread of this
+    // process in the middle of an allocation at the fork could leave the
+    // child a lock held for ever. The help fits in the pipe's buffer.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    reset_flags();
+    WindowRunOptions options;
+    options.standard_output = fifo;
+    WindowRun help = run_in_window(
+        {"-?"}, dir.path(), observe_menu,
+        [] {
+            wait_for([] { return help_shown.load(); });
+            note("help-shown");
+            tap_key(SDL_SCANCODE_SPACE);
+        },
+        options);
+    std::string piped;
+    char block[4096];
+    for (ssize_t got; (got = read(reader, block, sizeof block)) > 0;) piped.append(block, static_cast<size_t>(got));
+    close(reader);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(std::count(help.notes.begin(), help.notes.end(), "help-shown"), 1);
+    EXPECT_EQ(piped.rfind("QKM Brakmoor launcher\n\n BRK2LNCH [options]\n", 0), 0u) << piped;
+    EXPECT_NE(piped.find(" You can also use the mouse\n"), std::string::npos) << piped;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's scancodes at the keyboard's edge: set-1 make and break bytes with
 // their 0xE0 prefixes, the BIOS buffer entries under Shift and the locks,
 // and the typematic repeat of the key pressed last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host: input scripted at virtual times, a virtual clock, and
 // screen dumps as text grids. Deterministic and fast: a pause of the program
 // costs no real time.

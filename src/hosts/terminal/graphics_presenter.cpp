@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics mode on the terminal: the frame through the colour table, drawn
 // by libchafa as block symbols, or sent as sixels or a kitty image.
 #include "hosts/terminal/graphics_presenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the terminal host shows the 320 by 200 graphics mode: the frame buffer
 // through the colour table, scaled into a block of terminal cells.
 #pragma once

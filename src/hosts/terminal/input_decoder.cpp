@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's input bytes as keys, mouse reports and answers. Like a
 // table-driven parser: each piece answers "done" (an event, or bytes dropped
 // whole) or "need more"; a lone ESC becomes the Esc key only after a timeout.

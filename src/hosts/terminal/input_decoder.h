@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal sends, turned into events: keys (legacy xterm-style
 // sequences and the kitty keyboard protocol), SGR and X10 mouse reports, and
 // the answers to the host's queries. Pasted text (between the bracketed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pacing of keys and mouse buttons for the polling launcher.
 #include "hosts/terminal/input_queue.h"
 

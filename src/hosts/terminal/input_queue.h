@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoded input on its way to the PC, paced so that the main loop sees every
 // key: one idle call delivers queued input up to and including one key press
 // or one change of the mouse buttons, the rest waits for the next call.

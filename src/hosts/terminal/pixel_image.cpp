@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixel and PNG encoding of the graphics frame, each with its pixels kept
 // encoded while only the colour table changes.
 #include "hosts/terminal/pixel_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics frame as the pixel images terminals take: sixels and PNG.
 // A fade changes only the colour table, so each image keeps its pixels
 // encoded for the last frame and size, and a repaint with other colours

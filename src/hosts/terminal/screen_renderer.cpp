@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The diffing renderer: display cells to the fewest terminal bytes it finds.
 #include "hosts/terminal/screen_renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text screen as terminal bytes. The renderer remembers what the terminal
 // shows and sends only the cells that differ, with the cheapest cursor moves
 // and colour changes it can find; a frame equal to the last costs nothing.

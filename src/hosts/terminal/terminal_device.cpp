@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // /dev/tty, raw mode and the signal handlers that put the terminal back.
 #include "hosts/terminal/terminal_device.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controlling terminal, /dev/tty (so that standard output may go to a
 // file or a pipe), its modes, and the signals that must not leave it in a
 // mess. One terminal per process, so these are free functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host's life: started lazily at the first idle (help and data
 // file messages need no terminal), idle in poll, presenting, handing the
 // terminal to a program and taking it back, and the end.

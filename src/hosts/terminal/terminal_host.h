@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host: the emulated PC on the terminal the program runs in.
 // Keys and the mouse come in through the input decoder and the input queue,
 // the screen goes out through the diffing renderer (or the graphics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Terminal traits from TERM, COLORTERM, the locale and terminfo. term.h
 // defines a macro for every capability name, so it stays in this file.
 #include "hosts/terminal/terminal_traits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal can do, as far as the environment and terminfo tell
 // without asking the terminal itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text cells and graphics pixels as the VGA's character generator and colour
 // table turn them into light.
 #include "hosts/window/picture.h"

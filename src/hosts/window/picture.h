@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's picture, pixel for pixel: text mode as 720 by 400 pixels of
 // 9 by 16 cells, mode 0x13 as 320 by 200 pixels through the colour table.
 // Pure functions of display memory, so that tests can look at every pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/window/program_output.h"
 
 #include "pc/teletype.h"
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace window {
 
@@ -86,6 +88,17 @@ void write_onto_screen(std::string_view bytes) {
         pc::console_device_output(static_cast<uint8_t>(byte), pc::DEFAULT_ATTRIBUTE);
     }
     pc::display_changed();
+}
+
+}  // namespace window
+
+namespace window {
+
+void show_program_output(std::string_view bytes, bool to_file) {
+    write_onto_screen(bytes);
+    if (!to_file) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's standard output and error while it runs, caught in a pipe and
 // then put on the text screen, as a DOS program's output stayed on the
 // screen the launcher comes back to.
@@ -42,5 +43,9 @@ private:
 // Linux program ends its lines so; every other byte shows its code page 437
 // glyph and is never interpreted.
 void write_onto_screen(std::string_view bytes);
+
+// What a program wrote, onto the text screen and, with `to_file`, to
+// standard output as well: a log or a pipe keeps the game's lines.
+void show_program_output(std::string_view bytes, bool to_file);
 
 }  // namespace window

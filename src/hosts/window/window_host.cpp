@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's life: connected at the start, the window opened at the
 // first idle, idle in SDL's event wait, presenting only what changed, hidden
 // while a program runs, and the end.
 #include "hosts/window/window_host.h"
 
+#include "hosts/window/window_icon.h"
 #include "pc/graphics_font.h"
 #include "pc/pc.h"
 
@@ -37,6 +39,19 @@ bool same_picture(const pc::Display& a, const pc::Display& b) {
         return std::memcmp(a.frame, b.frame, sizeof a.frame) == 0 && std::memcmp(a.dac, b.dac, sizeof a.dac) == 0;
     return std::memcmp(a.text, b.text, sizeof a.text) == 0 && a.cursor_column == b.cursor_column &&
            a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape;
+}
+
+// The desktop's task bar and window list show the launcher's icon, and the
+// window never shrinks below a picture that can be made out.
+void set_icon_and_least_size(SDL_Window* window) {
+    std::vector<Pixel> icon = draw_icon(WINDOW_ICON_SIZE);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                              WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+    SDL_SetWindowMinimumSize(window, WINDOW_LEAST_WIDTH, WINDOW_LEAST_HEIGHT);
 }
 
 uint16_t button_bit(uint8_t sdl_button) {
@@ -76,12 +91,11 @@ uint64_t WindowHost::now_ms() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A pipe or a file takes the text; anything else (a terminal, /dev/null, a
-// desktop's log) means nobody would see it but in the window.
-bool WindowHost::stdout_is_screen() {
+// A terminal shows the window's text twice; anything else open (a pipe, a
+// file, a desktop's log) keeps it.
+bool WindowHost::stdout_to_file() {
     struct stat info;
-    if (fstat(STDOUT_FILENO, &info) != 0) return true;
-    return !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode);
+    return fstat(STDOUT_FILENO, &info) == 0 && !isatty(STDOUT_FILENO);
 }
 
 // The window opens here at the latest, and the 8x8 font is looked for
@@ -101,6 +115,8 @@ void WindowHost::open_window() {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
+    // After the renderer, which may make the window anew for OpenGL.
+    set_icon_and_least_size(window_);
     text_texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, TEXT_WIDTH, TEXT_HEIGHT);
     graphics_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -272,11 +288,11 @@ void WindowHost::before_program(const std::string&, const std::vector<std::strin
     hidden_ = true;
     // Started from a terminal, the program keeps it: it may ask there for a
     // key, and the player sits at it.
-    catching_output_ = stdout_is_screen() && !isatty(STDOUT_FILENO) && program_output_.catch_output();
+    catching_output_ = !isatty(STDOUT_FILENO) && program_output_.catch_output();
 }
 
 void WindowHost::after_program() {
-    if (catching_output_) write_onto_screen(program_output_.take_output());
+    if (catching_output_) show_program_output(program_output_.take_output(), stdout_to_file());
     catching_output_ = false;
     // What was typed at the hidden window was meant for the program.
     SDL_PumpEvents();
@@ -308,7 +324,7 @@ void WindowHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (catching_output_) program_output_.take_output();
-    if (!close_at_once_ && connected_ && stdout_is_screen()) {
+    if (!close_at_once_ && connected_) {
         open_window();
         if (hidden_) SDL_ShowWindow(window_);
         hidden_ = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host: the emulated PC in a window of its own, drawn pixel for
 // pixel as the VGA showed it (picture.h), with the keyboard's make and break
 // codes taken at the edge (window_keyboard.h), the DOS text pointer drawn
@@ -27,6 +28,9 @@ constexpr const char* WINDOW_TITLE = "Brakmoor 2";
 // The picture at 720 pixels across, 4:3.
 constexpr int WINDOW_WIDTH = 720;
 constexpr int WINDOW_HEIGHT = 540;
+// The smallest the window may be made: mode 0x13's pixels one to one, 4:3.
+constexpr int WINDOW_LEAST_WIDTH = 320;
+constexpr int WINDOW_LEAST_HEIGHT = 240;
 
 // What the host has just drawn, for tests and benchmarks that look at it.
 struct Drawn {
@@ -48,15 +52,16 @@ public:
 
     void idle(uint64_t wake_at_ms, bool end_of_pass) override;
     uint64_t now_ms() override;
-    bool stdout_is_screen() override;
+    // The window is the screen, whatever standard output is; a pipe or a
+    // file gets the text as well.
+    bool stdout_is_screen() override { return true; }
+    bool stdout_to_file() override;
     void video_mode_changed() override;
     void before_program(const std::string& path, const std::vector<std::string>& arguments) override;
     void after_program() override;
 
-    // The run ended as a quit: the window closes at once at the end.
-    void main_returned() override { close_at_once_ = true; }
-    // At the very end: a run that ended otherwise (the help, an error
-    // message) keeps the window open on its text until a key or the close.
+    // At the very end: the window stays on its last text (the help, an
+    // error message, the farewell) until a key or the close.
     void finish() override;
 
     void toggle_full_screen();

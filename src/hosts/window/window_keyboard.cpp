@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL scancodes to the PC keyboard, and its typematic repeat.
 #include "hosts/window/window_keyboard.h"
 

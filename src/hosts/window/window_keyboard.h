@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard at the window's edge: SDL's scancodes (key positions) to
 // PC keys by one table, the Shift, Ctrl and Alt keys held and the lock
 // states, and the keyboard's own typematic repeat: only the key pressed
