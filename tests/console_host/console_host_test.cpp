@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows console host's logic, tested on any system: console key events
 // to set-1 bytes, input paced by passes, cells and the picture as half blocks.
 #include "hosts/console/console_input.h"

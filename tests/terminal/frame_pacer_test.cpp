@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame and picture pacing as a function of the moments the host tells of.
 #include "hosts/terminal/frame_pacer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When the host may sleep until input.
 #include "hosts/terminal/idle_gate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The start-up queries and what their answers make of the capabilities.
 #include "hosts/terminal/probe.h"
 

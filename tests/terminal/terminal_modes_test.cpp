@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every mode the launcher turns on is turned off again, on each way out.
 #include "hosts/terminal/terminal_modes.h"
 

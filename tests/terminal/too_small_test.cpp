@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The notice a terminal too small for the screen gets.
 #include "hosts/terminal/too_small.h"
 

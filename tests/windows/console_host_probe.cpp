@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console host alone, without the launcher: every byte the keyboard
 // controller receives is shown in hex, with the mouse driver's state and a
 // row of the 16 colours. G shows a picture in mode 0x13 and fades it; Esc

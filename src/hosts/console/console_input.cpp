@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's input queue, paced by the launcher's passes.
 #include "hosts/console/console_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console input on its way to the PC. Events are queued as the console gives
 // them and handed over in order, except that a release of a key or a button
 // that went down since the last end of a pass waits for that end: each press

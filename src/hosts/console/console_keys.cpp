@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console key events to the PC keyboard's make and break bytes.
 #include "hosts/console/console_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard at the Windows console's edge. A console key event already
 // carries the key's own set-1 scan code (with a flag for the grey, 0xE0
 // keys), so translating it is a look-up in the PC's table, not a guess;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display memory to console cells, and what changed since the last write.
 #include "hosts/console/console_screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the console shows, as plain cells: a UTF-16 glyph and the console's
 // attribute word, which for the low byte is the VGA text attribute itself
 // (blue 1, green 2, red 4, intensity 8, the background in the high nibble).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows console API, and nothing of the launcher's PC beyond cells.
 #include "hosts/console/win32_console.h"
 

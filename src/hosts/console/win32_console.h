@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows console itself, behind a few calls: what the host takes over
 // and gives back (input modes, the 16-colour table, the buffer and window
 // size, the cursor), writing cells, and waiting for input. Everything else

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console host's idle, presenting and hand-over around a program.
 #include "hosts/console/win32_console_host.h"
 

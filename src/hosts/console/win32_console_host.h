@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console host: the emulated PC in a Windows console. Keys come with
 // the PC's own scan codes and real releases (console_keys.h), output is
 // console cells carrying the VGA attribute byte as it is (console_screen.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal can do: read once from the environment and terminfo
 // (terminal_traits.cpp), completed by the terminal's answers at start-up
 // (the probe), and handed by const reference to the renderer, the graphics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame and picture pacing.
 #include "hosts/terminal/frame_pacer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's frames on their way out: the display is state, not a stream,
 // so a frame goes only when the last one has reached the screen (its device
 // attributes query answered) and only the newest state goes; the launcher's

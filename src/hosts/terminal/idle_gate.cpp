@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling passes that change nothing, so that idle can sleep until input.
 #include "hosts/terminal/idle_gate.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When the host may sleep until input: once passes of the launcher's
 // polling loops change nothing. Pure: it is told of each idle call, of
 // input handed to the PC and of what the screen shows at a pass's end.

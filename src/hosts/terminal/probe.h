@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The queries sent once at start-up and what the terminal answered: kitty
 // keyboard and graphics, sixels, mouse reporting, a 24-bit pen, and how long
 // an answer takes. Pure: the host sends its bytes and hands it the answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's terminal modes, on and off.
 #include "hosts/terminal/terminal_modes.h"
 

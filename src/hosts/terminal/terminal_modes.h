@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal modes the launcher turns on while it has the terminal, and
 // the bytes that turn them off again: when a program gets the terminal, at
 // the end, and from a signal's handler. Pure: bytes only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A terminal too small for the screen.
 #include "hosts/terminal/too_small.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal too small for the 80 by 25 screen gets: while the launcher
 // runs, a notice that pauses it; at the end, the screen's text as plain lines.
 // Pure: bytes only.
