@@ -116,7 +116,9 @@ void report_no_room(const std::vector<int>& lines) {
     console_printf("%s %s unchanged: no room for the new value\r\n", GAME_CONFIG_FILE, which.c_str());
 }
 
-// The one file the name stands for, or "" with the reason there is none.
+// The one file the name stands for, or "" with the reason there is none. A
+// file of exactly that name is the one, whatever else matches; without it,
+// two names in other letters leave no way to choose.
 std::string config_file_name(std::string& reason) {
     std::vector<std::string> matches = pc::dos_file_matches(GAME_CONFIG_FILE);
     if (matches.empty()) reason = std::strerror(ENOENT);
