@@ -231,7 +231,8 @@ struct NotSavedCase {
 
 // Root may write a file whatever its mode, so the read-only case drops to
 // nobody first. A full disk is a file size limit at one byte past the file:
-// the padding's CR would fit, its LF not.
+// the padding's CR would fit, its LF not; the limit alone (ulimit -f) would
+// also raise SIGXFSZ, whose default action ends the process.
 TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy) {
     const std::string SHORT_FILE = doom_config_lines(10);
     std::vector<NotSavedCase> cases = {
@@ -277,6 +278,14 @@ TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy)
          [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
          [&] {
              signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large",
+         {{"DEFAULT.CFG", with_lines(SHORT_FILE, {{2, "sfx_volume 3 \r\n"}, {3, "music_volume 4 \r\n"}})}}},
+        {"a file size limit while padding",
+         [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
+         [&] {
              rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
              setrlimit(RLIMIT_FSIZE, &limit);
          },
