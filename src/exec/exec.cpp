@@ -20,7 +20,7 @@ std::string program_file(const std::string& name) {
 }  // namespace
 
 ProgramStart start_native(const std::string& file, const std::vector<std::string>& arguments) {
-    if (file.empty() || !can_start(file) || !system::start_and_wait(file, arguments))
+    if (file.empty() || !can_start(file) || !system::start_and_wait(file, arguments).started)
         return {false, StartFailure::not_startable, {}};
     return {true, StartFailure::none, {}};
 }

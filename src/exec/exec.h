@@ -43,17 +43,21 @@ struct ProgramRequest {
 
 enum class StartFailure {
     none,
-    not_startable,      // no such file, not an executable regular file, or the system refused it
-    dos_tail_too_long,  // the command tail is over DOS_TAIL_LIMIT
-    dos_command_line,   // the command line has what the emulator's DOS shell takes for its own
-    no_emulator,        // a DOS program, and the request has no emulator
-    no_run_files,       // the run's settings had no place; detail: the system's reason
+    not_startable,       // no such file, not an executable regular file, or the system refused it
+    dos_tail_too_long,   // the command tail is over DOS_TAIL_LIMIT
+    dos_command_line,    // the command line has what the emulator's DOS shell takes for its own
+    no_emulator,         // a DOS program, and the request has no emulator
+    no_run_files,        // the run's settings had no place; detail: the system's reason
+    emulator_signalled,  // the emulator ran and was ended by a signal: end_signal
 };
 
 struct ProgramStart {
-    bool started = false;  // how the program ended is not told
+    // How a program that started ended is not told, but for an emulator
+    // ended by a signal: it carried no program, or lost it.
+    bool started = false;
     StartFailure failure = StartFailure::none;
     std::string detail;
+    int end_signal = 0;
 };
 
 // Starts the program, hands the screen to it through the host for its run,

@@ -22,9 +22,10 @@ namespace exec {
 
 namespace {
 
-void wait_for_child(pid_t child) {
+int wait_for_child(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return status;
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
@@ -94,16 +95,16 @@ std::string absolute_file(const std::string& name) {
 // posix_spawn, not a shell: the arguments reach the program as they are, and
 // a file the system cannot execute (ENOEXEC, a script without "#!") is a
 // failed start rather than something a shell would try to interpret.
-bool start_and_wait(const std::string& file, const std::vector<std::string>& arguments) {
+ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments) {
     std::vector<char*> argv = argv_of(arguments);
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
     ProgramKeepsInterrupts interrupts;
     pc::host().before_program(file, arguments);
     pid_t child = 0;
     int error = posix_spawn(&child, file.c_str(), nullptr, interrupts.attributes(), argv.data(), environ);
-    if (error == 0) wait_for_child(child);
+    int status = error == 0 ? wait_for_child(child) : 0;
     pc::host().after_program();
-    return error == 0;
+    return {error == 0, error == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 std::string captured_output(const std::vector<std::string>& command) {

@@ -12,17 +12,22 @@ namespace exec::system {
 // searches for it again. Empty when the current directory is unknown.
 std::string absolute_file(const std::string& name);
 
+// How a program the EXEC waited for ended.
+struct ProgramEnd {
+    bool started = false;
+    int signal = 0;  // the signal that ended it; 0 when it exited
+};
+
 // Starts `file` with `arguments` and the environment, the screen handed over
-// through the host for the run, and waits. False when it did not start.
-bool start_and_wait(const std::string& file, const std::vector<std::string>& arguments);
+// through the host for the run, and waits.
+ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments);
 
 // What command[0] run with the rest of `command` writes to its standard
 // output; no input, its errors thrown away, nothing on the screen.
 std::string captured_output(const std::vector<std::string>& command);
 
 // The run's own files, removed with it: a folder for its settings and, when
-// the game folder's path has characters the emulator's MOUNT cannot take
-// (blanks, quotes), a link of a plain name to that folder.
+// the game folder's path is not plain, a link of a plain name to that folder.
 class RunFiles {
 public:
     RunFiles() = default;
@@ -40,7 +45,10 @@ private:
     std::string path_, link_, config_, drive_c_;
 };
 
-// A path that the emulator's MOUNT takes as it is.
+// A path that the emulator takes as it is: no characters its MOUNT cannot
+// take (blanks, quotes), and short. DOSBox 0.74 overflows fixed buffers at a
+// MOUNT path of about 240 characters and a -conf path of about 460.
+constexpr size_t PLAIN_PATH_LIMIT = 128;
 bool plain_path(const std::string& path);
 
 }  // namespace exec::system
