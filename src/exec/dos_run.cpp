@@ -97,11 +97,20 @@ std::optional<std::string> configured_value(const std::string& config, const std
 // through the run's link when the folder has one), else the one that
 // `dosbox -printconf` names (whatever the build's version). Started with
 // -conf it reads neither, so the run names it.
-std::optional<std::string> player_config_file(const std::string& dosbox, const system::RunFiles& run) {
+std::optional<std::string> player_config_file(const DosEmulator& emulator, const std::string& dosbox,
+                                              const system::RunFiles& run) {
     std::string local = run.drive_c() + "/dosbox.conf";
     if (regular_file(local)) return local;
     // "-c exit" ends a build that does not know -printconf instead of leaving it waiting.
-    std::string own = trimmed(system::captured_output({dosbox, "-printconf", "-c", "exit"}));
+    system::Captured answer = system::captured_output({dosbox, "-printconf", "-c", "exit"}, DOS_CONFIG_ANSWER_LIMIT,
+                                                      DOS_CONFIG_ANSWER_SECONDS * 1000);
+    if (answer.end != system::CaptureEnd::whole) {
+        if (emulator.tell)
+            emulator.tell(answer.end == system::CaptureEnd::too_long ? EmulatorNotice::config_answer_too_long
+                                                                     : EmulatorNotice::config_answer_too_slow);
+        return std::nullopt;
+    }
+    std::string own = trimmed(answer.output);
     if (own.find('\n') == std::string::npos && !own.empty() && regular_file(own)) return own;
     return std::nullopt;
 }
@@ -167,7 +176,7 @@ ProgramStart start_dos(const std::string& file, const ProgramRequest& request) {
     system::RunFiles run;
     if (!run.make(emulator.run_files_name, folder_of(file)))
         return failed(StartFailure::no_run_files, std::strerror(errno));
-    std::optional<std::string> player_config = player_config_file(dosbox, run);
+    std::optional<std::string> player_config = player_config_file(emulator, dosbox, run);
     std::string config = dos_run_config(player_config ? file_text(*player_config) : "", emulator.settings);
     if (!run.write_config(config)) return failed(StartFailure::no_run_files, std::strerror(errno));
     return start_emulator(dosbox, dosbox_command(dosbox, player_config, run, name + tail));

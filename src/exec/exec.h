@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,24 @@ struct EmulatorSetting {
     std::string emulator_default;
 };
 
+// The emulator's answer naming the player's own configuration file is a
+// file name, given at once: a longer or slower one is left out.
+constexpr size_t DOS_CONFIG_ANSWER_LIMIT = 4096;
+constexpr int DOS_CONFIG_ANSWER_SECONDS = 3;
+
+// Why a run goes on without the player's own emulator configuration.
+enum class EmulatorNotice {
+    config_answer_too_long,  // over DOS_CONFIG_ANSWER_LIMIT bytes
+    config_answer_too_slow,  // no end within DOS_CONFIG_ANSWER_SECONDS
+};
+
 // What carries a DOS program on this machine: a DOSBox build.
 struct DosEmulator {
     std::string program;  // the file to execute; empty when there is none to be had
     std::vector<EmulatorSetting> settings;
     std::string run_files_name;  // how the run's temporary folder is named, so a stray one tells whose it is
+    // Told before the program starts, when the run leaves something out.
+    std::function<void(EmulatorNotice)> tell;
 };
 
 struct ProgramRequest {

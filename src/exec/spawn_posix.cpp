@@ -6,6 +6,7 @@
 #include "pc/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +28,27 @@ int wait_for_child(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return status;
+}
+
+// Up to the end of `fd`'s output, unless it passes `limit` bytes or takes
+// longer than `time_limit_ms`.
+system::Captured read_bounded(int fd, size_t limit, int time_limit_ms) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(time_limit_ms);
+    system::Captured captured;
+    char block[512];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
+        pollfd in{fd, POLLIN, 0};
+        int ready = left > 0 ? poll(&in, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return {std::move(captured.output), system::CaptureEnd::too_slow};
+        ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return captured;
+        captured.output.append(block, static_cast<size_t>(n));
+        if (captured.output.size() > limit) return {std::move(captured.output), system::CaptureEnd::too_long};
+    }
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
@@ -107,26 +130,33 @@ ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string
     return {error == 0, error == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-std::string captured_output(const std::vector<std::string>& command) {
+Captured captured_output(const std::vector<std::string>& command, size_t limit, int time_limit_ms) {
     int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return "";
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv = argv_of(command);
     pid_t child = 0;
-    int error = posix_spawn(&child, command[0].c_str(), &actions, nullptr, argv.data(), environ);
+    int error = posix_spawn(&child, command[0].c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
-    std::string output;
-    char block[512];
-    for (ssize_t n; error == 0 && ((n = read(pipe_ends[0], block, sizeof block)) > 0 || (n < 0 && errno == EINTR));)
-        if (n > 0) output.append(block, static_cast<size_t>(n));
+    Captured captured;
+    if (error == 0) captured = read_bounded(pipe_ends[0], limit, time_limit_ms);
     close(pipe_ends[0]);
-    if (error == 0) wait_for_child(child);
-    return output;
+    if (error != 0) return captured;
+    // Its output is all that was wanted: what is left of it, and whatever
+    // it started that still holds the pipe, goes.
+    kill(-child, SIGKILL);
+    wait_for_child(child);
+    return captured;
 }
 
 }  // namespace system

@@ -22,9 +22,16 @@ struct ProgramEnd {
 // through the host for the run, and waits.
 ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments);
 
-// What command[0] run with the rest of `command` writes to its standard
-// output; no input, its errors thrown away, nothing on the screen.
-std::string captured_output(const std::vector<std::string>& command);
+// What command[0] run with the rest of `command` wrote to its standard
+// output, at most `limit` bytes within `time_limit_ms`; no input, its errors
+// thrown away, nothing on the screen. It runs in a process group of its
+// own, which is ended once the output is read or either limit runs out.
+enum class CaptureEnd { whole, too_long, too_slow };
+struct Captured {
+    std::string output;
+    CaptureEnd end = CaptureEnd::whole;
+};
+Captured captured_output(const std::vector<std::string>& command, size_t limit, int time_limit_ms);
 
 // The run's own files, removed with it: a folder for its settings and, when
 // the game folder's path is not plain, a link of a plain name to that folder.

@@ -386,6 +386,50 @@ TEST_F(DosRunPath, ADosboxEndedByASignalIsAFailedStart) {
     EXPECT_TRUE(temporary_empty());
 }
 
+// Alive, or gone: a zombie no parent reaps yet counts as gone.
+bool process_running(const std::string& pid) {
+    std::string stat = read_file("/proc/" + pid + "/stat");
+    size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.size() > name_end + 2 && stat[name_end + 2] != 'Z';
+}
+
+// DOSBox's answer naming the player's configuration is a file name: one that
+// never stops, or whose output a child of its keeps open, is cut off, and
+// the game starts without the player's configuration, with a line saying so.
+TEST_F(DosRunPath, AnEndlessOrStuckConfigAnswerIsLeftOutAndTheGameStillStarts) {
+    const std::string SLEEPER = stand_ins.file("sleeper.pid");
+    const struct {
+        const char* name;
+        std::string printconf;
+        std::string notice;
+    } cases[] = {
+        {"never stops writing", "yes | head -c 100000000",
+         "DOSBox configuration not read: dosbox -printconf wrote over 4096 bytes"},
+        {"a child keeps its output open", "echo \"$HOME/own.conf\"; sleep 600 & echo $! > '" + SLEEPER + "'",
+         "DOSBox configuration not read: dosbox -printconf did not end in 3 s"},
+    };
+    write_file(home.file("own.conf"), "[cpu]\ncycles=fixed 1000\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand_in_dosbox(c.printconf, "exit 0");
+        headless::Script script;
+        script.tap(RUN_AT, pc::PcKey::R).dump(GAME_OVER - 100, "after the game").tap(GAME_OVER, pc::PcKey::Space);
+        LauncherRun run = run_launcher({"-skip", "-1"}, script, folder);
+        EXPECT_EQ(run.exit_code, 0);
+        const headless::ScreenDump& after = run.dumps.at("after the game");
+        EXPECT_EQ(trimmed(after.row(1)), c.notice);
+        EXPECT_EQ(trimmed(after.row(2)), "Press any key continue...");
+        // Only the run's configuration.
+        std::string arguments = dosbox_arguments();
+        EXPECT_EQ(arguments.rfind("-conf\n" + temporary.path() + "/", 0), 0u) << arguments;
+        if (std::filesystem::exists(SLEEPER)) {
+            std::string sleeper = read_file(SLEEPER);
+            EXPECT_FALSE(process_running(sleeper.substr(0, sleeper.find('\n'))));
+        }
+        EXPECT_TRUE(temporary_empty());
+    }
+}
+
 TEST_F(DosRunPath, WithoutDosboxOrADisplayTheStartFailsAndSaysWhy) {
     TempDir empty_path;
     const struct {
