@@ -105,7 +105,7 @@ std::optional<std::string> player_config_file(const DosEmulator& emulator, const
     system::Captured answer = system::captured_output({dosbox, "-printconf", "-c", "exit"}, DOS_CONFIG_ANSWER_LIMIT,
                                                       DOS_CONFIG_ANSWER_SECONDS * 1000);
     if (answer.end != system::CaptureEnd::whole) {
-        if (emulator.tell)
+        if (emulator.tell && answer.end != system::CaptureEnd::ending)
             emulator.tell(answer.end == system::CaptureEnd::too_long ? EmulatorNotice::config_answer_too_long
                                                                      : EmulatorNotice::config_answer_too_slow);
         return std::nullopt;
@@ -133,9 +133,11 @@ std::vector<std::string> dosbox_command(const std::string& dosbox, const std::op
 }
 
 // DOSBox ended by a signal (its own buffer checks abort it, say) ran no
-// game, or lost it: unlike a game's end, that is the start's failure.
+// game, or lost it: unlike a game's end, that is the start's failure. It
+// runs in a session of its own, so that the priority its configuration asks
+// for (it sets its process group's) is its own, not the launcher's.
 ProgramStart start_emulator(const std::string& dosbox, const std::vector<std::string>& command) {
-    system::ProgramEnd end = system::start_and_wait(dosbox, command);
+    system::ProgramEnd end = system::start_and_wait(dosbox, command, system::ProgramSession::own);
     if (!end.started) return failed(StartFailure::not_startable);
     if (end.signal == 0) return {true, StartFailure::none, {}, 0};
     ProgramStart start = failed(StartFailure::emulator_signalled);

@@ -26,6 +26,7 @@ ProgramStart start_native(const std::string& file, const std::vector<std::string
 }
 
 ProgramStart run(const ProgramRequest& request) {
+    system::EndingSignalsHeld ending_signals;
     std::string file = program_file(request.program);
     if (is_dos_program(file)) return start_dos(file, request);
     return start_native(file, request.arguments);

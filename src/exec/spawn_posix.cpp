@@ -2,6 +2,7 @@
 // Program start on a POSIX system: posix_spawn, the launcher's own Ctrl-C
 // and Ctrl-\ set aside while it waits.
 #include "exec/exec.h"
+#include "exec/program_signals_posix.h"
 #include "exec/system.h"
 #include "pc/host.h"
 
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,8 +42,11 @@ system::Captured read_bounded(int fd, size_t limit, int time_limit_ms) {
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
         pollfd in{fd, POLLIN, 0};
-        int ready = left > 0 ? poll(&in, 1, static_cast<int>(left)) : 0;
+        // In slices, for the ending signals held meanwhile.
+        int ready = left > 0 ? poll(&in, 1, static_cast<int>(std::min<long long>(left, 100))) : 0;
+        if (system::ending_requested()) return {std::move(captured.output), system::CaptureEnd::ending};
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && left > 100) continue;
         if (ready == 0) return {std::move(captured.output), system::CaptureEnd::too_slow};
         ssize_t n = read(fd, block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
@@ -65,7 +70,7 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
 // gets them with their default actions.
 class ProgramKeepsInterrupts {
 public:
-    ProgramKeepsInterrupts() {
+    explicit ProgramKeepsInterrupts(system::ProgramSession session) {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
@@ -81,7 +86,9 @@ public:
         sigemptyset(&unblocked);
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
         posix_spawnattr_setsigmask(&attributes_, &unblocked);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (session == system::ProgramSession::own) flags |= POSIX_SPAWN_SETSID;
+        posix_spawnattr_setflags(&attributes_, flags);
     }
     ~ProgramKeepsInterrupts() {
         posix_spawnattr_destroy(&attributes_);
@@ -118,14 +125,16 @@ std::string absolute_file(const std::string& name) {
 // posix_spawn, not a shell: the arguments reach the program as they are, and
 // a file the system cannot execute (ENOEXEC, a script without "#!") is a
 // failed start rather than something a shell would try to interpret.
-ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments) {
+ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments, ProgramSession session) {
+    if (ending_requested()) return {};
     std::vector<char*> argv = argv_of(arguments);
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
-    ProgramKeepsInterrupts interrupts;
+    ProgramKeepsInterrupts interrupts(session);
+    ProgramSignals signals(session);
     pc::host().before_program(file, arguments);
     pid_t child = 0;
     int error = posix_spawn(&child, file.c_str(), nullptr, interrupts.attributes(), argv.data(), environ);
-    int status = error == 0 ? wait_for_child(child) : 0;
+    int status = error == 0 ? signals.wait_for(child) : 0;
     pc::host().after_program();
     return {error == 0, error == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
@@ -140,8 +149,12 @@ Captured captured_output(const std::vector<std::string>& command, size_t limit, 
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // Not the signals the launcher holds meanwhile.
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    posix_spawnattr_setsigmask(&attributes, &unblocked);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv = argv_of(command);
     pid_t child = 0;
     int error = posix_spawn(&child, command[0].c_str(), &actions, &attributes, argv.data(), environ);

@@ -18,15 +18,39 @@ struct ProgramEnd {
     int signal = 0;  // the signal that ended it; 0 when it exited
 };
 
+// Where a program runs: in the launcher's job, as a native game does (what
+// the terminal sends reaches both), or in a session of its own, as DOSBox
+// does, which sets its process group's priority. The launcher passes on to
+// the latter what the terminal sends the job: Ctrl-C and Ctrl-\, and Ctrl-Z,
+// with which both stop.
+enum class ProgramSession { launchers, own };
+
 // Starts `file` with `arguments` and the environment, the screen handed over
-// through the host for the run, and waits.
-ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments);
+// through the host for the run, and waits. Not started when an ending
+// signal waits.
+ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments,
+                          ProgramSession session = ProgramSession::launchers);
+
+// For the life of one EXEC, SIGTERM and SIGHUP (those not ignored) wait: a
+// program started meanwhile is ended with them, and the run's files are
+// removed, before they take their course (the host's handlers, which give
+// the terminal back, or their default action) as this ends.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+};
+
+// True when one of them waits.
+bool ending_requested();
 
 // What command[0] run with the rest of `command` wrote to its standard
 // output, at most `limit` bytes within `time_limit_ms`; no input, its errors
 // thrown away, nothing on the screen. It runs in a process group of its
 // own, which is ended once the output is read or either limit runs out.
-enum class CaptureEnd { whole, too_long, too_slow };
+enum class CaptureEnd { whole, too_long, too_slow, ending };  // ending: an ending signal waits
 struct Captured {
     std::string output;
     CaptureEnd end = CaptureEnd::whole;
