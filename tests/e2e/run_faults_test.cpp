@@ -113,11 +113,13 @@ protected:
             kill(std::stoi(dosbox_pid()), SIGKILL);
     }
 
-    void stand_in_dosbox(const std::string& run) {
+    // `printconf` answers -printconf (a file name, or nothing); only the run
+    // writes DOSBOX_PID unless it does too.
+    void stand_in_dosbox(const std::string& run, const std::string& printconf = "exit 0") {
         std::filesystem::remove(stand_ins.file(DOSBOX_PID));
         std::string script = stand_ins.file("dosbox");
-        write_file(script, "#!/bin/sh\n[ \"$1\" = -printconf ] && exit 0\necho $$ > '" + stand_ins.file(DOSBOX_PID) +
-                               "'\n" + run + "\n");
+        write_file(script, "#!/bin/sh\nif [ \"$1\" = -printconf ]; then\n" + printconf + "\nexit 0\nfi\necho $$ > '" +
+                               stand_ins.file(DOSBOX_PID) + "'\n" + run + "\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     }
 
@@ -162,15 +164,28 @@ pid_t launcher_of(pid_t shell) {
     return child;
 }
 
-// Ended from outside while DOSBox runs: DOSBox is ended too, the run's
-// folder removed, and then the launcher ends by the same signal. A shell
-// holds the terminal's session, as a player's does, so that its end does
-// not hang DOSBox up instead.
+// Ended from outside while DOSBox runs: DOSBox is ended too (killed when it
+// does not end), the run's folder removed, and then the launcher ends by the
+// same signal. A shell holds the terminal's session, as a player's does, so
+// that its end does not hang DOSBox up instead.
 TEST_F(DosboxFaults, SigtermOrSighupEndsDosboxAndTheRunsFilesWithTheLauncher) {
-    for (int signal_number : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal_number));
+    const struct {
+        const char* name;
+        int signal_number;
+        std::string run;
+        std::string printconf = "exit 0";
+    } cases[] = {
+        {"SIGTERM during the game", SIGTERM, "exec sleep 30"},
+        {"SIGHUP during the game", SIGHUP, "exec sleep 30"},
+        {"SIGTERM to a DOSBox that ignores it", SIGTERM, "trap '' TERM\nwhile :; do sleep 0.1; done"},
+        {"SIGTERM while DOSBox names its configuration", SIGTERM, "exit 0",
+         "echo $$ > '" + stand_ins.file(DOSBOX_PID) + "'\nexec sleep 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int signal_number = c.signal_number;
         write_file(dir.file("DEFAULT.CFG"), doom_default_config());
-        stand_in_dosbox("exec sleep 30");
+        stand_in_dosbox(c.run, c.printconf);
         e2e::Launch shell = launch();
         shell.program = "/bin/sh";
         shell.arguments = {"-c", "'" + std::string(e2e::launcher_binary) + "' -skip -1; echo status=$?; exec sleep 30"};
