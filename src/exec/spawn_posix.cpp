@@ -66,8 +66,9 @@ std::vector<char*> argv_of(const std::vector<std::string>& arguments) {
 
 // As system(3) does: Ctrl-C and Ctrl-\ typed during the program reach the
 // whole foreground process group, launcher included; they are the
-// program's, so the launcher ignores them while it waits, and the program
-// gets them with their default actions.
+// program's, so the launcher ignores them while it waits (passing them on
+// to a program of its own session), and the program gets them with their
+// default actions.
 class ProgramKeepsInterrupts {
 public:
     explicit ProgramKeepsInterrupts(system::ProgramSession session) {
