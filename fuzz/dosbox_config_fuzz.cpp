@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reading of the player's DOSBox configuration on any text: the run's
 // configuration holds only the settings DOOM wants, never a byte of the
 // player's; and read after the player's, as DOSBox reads a later file, it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signals around a program on a POSIX system. SIGTERM and SIGHUP are held
 // for the whole EXEC, so that the program is ended and the run's files are
 // removed before they take their course; while the launcher waits, it takes

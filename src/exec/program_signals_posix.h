@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the POSIX EXEC: the signals that reach the launcher while it waits
 // for a program, taken in turn by the wait rather than by handlers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Run under faults from outside, in a real terminal emulator: a file
 // size limit during the DEFAULT.CFG update; signals, stops and a priority
 // change while DOSBox (a stand-in script) runs. After each the terminal is
