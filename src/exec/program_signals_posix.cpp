@@ -56,6 +56,8 @@ EndingSignalsHeld::~EndingSignalsHeld() {
     // default action, as the mask is put back.
     if (taken_ending_signal != 0) raise(taken_ending_signal);
     taken_ending_signal = 0;
+    // Outside a hold, a wait leaves them to take their course at once.
+    sigemptyset(&held_signals);
     pthread_sigmask(SIG_SETMASK, &mask_before_holding, nullptr);
 }
 
