@@ -21,7 +21,12 @@ namespace {
 // The fixed part of an MZ header: what DOS reads before it can load anything.
 constexpr size_t DOS_HEADER_SIZE = 28;
 
-ProgramStart failed(StartFailure why, std::string detail = {}) { return {false, why, std::move(detail)}; }
+ProgramStart failed(StartFailure why, std::string detail = {}) {
+    ProgramStart start;
+    start.failure = why;
+    start.detail = std::move(detail);
+    return start;
+}
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -87,15 +92,25 @@ std::optional<std::string> configured_value(const std::string& config, const std
     return value;
 }
 
-// The player's own DOSBox configuration file, as `dosbox` started in
-// `folder` without -conf would read it: a dosbox.conf there, else the one
-// that `dosbox -printconf` names (whatever the build's version). Started with
+// The player's own DOSBox configuration file, as `dosbox` started in the
+// game folder without -conf would read it: a dosbox.conf there (named
+// through the run's link when the folder has one), else the one that
+// `dosbox -printconf` names (whatever the build's version). Started with
 // -conf it reads neither, so the run names it.
-std::optional<std::string> player_config_file(const std::string& dosbox, const std::string& folder) {
-    std::string local = folder + "/dosbox.conf";
+std::optional<std::string> player_config_file(const DosEmulator& emulator, const std::string& dosbox,
+                                              const system::RunFiles& run) {
+    std::string local = run.drive_c() + "/dosbox.conf";
     if (regular_file(local)) return local;
     // "-c exit" ends a build that does not know -printconf instead of leaving it waiting.
-    std::string own = trimmed(system::captured_output({dosbox, "-printconf", "-c", "exit"}));
+    system::Captured answer = system::captured_output({dosbox, "-printconf", "-c", "exit"}, DOS_CONFIG_ANSWER_LIMIT,
+                                                      DOS_CONFIG_ANSWER_SECONDS * 1000);
+    if (answer.end != system::CaptureEnd::whole) {
+        if (emulator.tell && answer.end != system::CaptureEnd::ending)
+            emulator.tell(answer.end == system::CaptureEnd::too_long ? EmulatorNotice::config_answer_too_long
+                                                                     : EmulatorNotice::config_answer_too_slow);
+        return std::nullopt;
+    }
+    std::string own = trimmed(answer.output);
     if (own.find('\n') == std::string::npos && !own.empty() && regular_file(own)) return own;
     return std::nullopt;
 }
@@ -115,6 +130,19 @@ std::vector<std::string> dosbox_command(const std::string& dosbox, const std::op
     command.insert(command.end(), {"-conf", run.config(), "-c", "mount -u c", "-c", "mount c " + run.drive_c(), "-c",
                                    "c:", "-c", command_line, "-c", "exit"});
     return command;
+}
+
+// DOSBox ended by a signal (its own buffer checks abort it, say) ran no
+// game, or lost it: unlike a game's end, that is the start's failure. It
+// runs in a session of its own, so that the priority its configuration asks
+// for (it sets its process group's) is its own, not the launcher's.
+ProgramStart start_emulator(const std::string& dosbox, const std::vector<std::string>& command) {
+    system::ProgramEnd end = system::start_and_wait(dosbox, command, system::ProgramSession::own);
+    if (!end.started) return failed(StartFailure::not_startable);
+    if (end.signal == 0) return {true, StartFailure::none, {}, 0};
+    ProgramStart start = failed(StartFailure::emulator_signalled);
+    start.end_signal = end.signal;
+    return start;
 }
 
 }  // namespace
@@ -147,13 +175,13 @@ ProgramStart start_dos(const std::string& file, const ProgramRequest& request) {
     if (emulator.program.empty()) return failed(StartFailure::no_emulator);
     std::string dosbox = system::absolute_file(emulator.program);
 
-    std::string folder = folder_of(file);
-    std::optional<std::string> player_config = player_config_file(dosbox, folder);
-    std::string config = dos_run_config(player_config ? file_text(*player_config) : "", emulator.settings);
     system::RunFiles run;
-    if (!run.make(emulator.run_files_name, folder) || !run.write_config(config))
+    if (!run.make(emulator.run_files_name, folder_of(file)))
         return failed(StartFailure::no_run_files, std::strerror(errno));
-    return start_native(dosbox, dosbox_command(dosbox, player_config, run, name + tail));
+    std::optional<std::string> player_config = player_config_file(emulator, dosbox, run);
+    std::string config = dos_run_config(player_config ? file_text(*player_config) : "", emulator.settings);
+    if (!run.write_config(config)) return failed(StartFailure::no_run_files, std::strerror(errno));
+    return start_emulator(dosbox, dosbox_command(dosbox, player_config, run, name + tail));
 }
 
 }  // namespace exec

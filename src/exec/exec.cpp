@@ -20,12 +20,13 @@ std::string program_file(const std::string& name) {
 }  // namespace
 
 ProgramStart start_native(const std::string& file, const std::vector<std::string>& arguments) {
-    if (file.empty() || !can_start(file) || !system::start_and_wait(file, arguments))
+    if (file.empty() || !can_start(file) || !system::start_and_wait(file, arguments).started)
         return {false, StartFailure::not_startable, {}};
     return {true, StartFailure::none, {}};
 }
 
 ProgramStart run(const ProgramRequest& request) {
+    system::EndingSignalsHeld ending_signals;
     std::string file = program_file(request.program);
     if (is_dos_program(file)) return start_dos(file, request);
     return start_native(file, request.arguments);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,24 @@ struct EmulatorSetting {
     std::string emulator_default;
 };
 
+// The emulator's answer naming the player's own configuration file is a
+// file name, given at once: a longer or slower one is left out.
+constexpr size_t DOS_CONFIG_ANSWER_LIMIT = 4096;
+constexpr int DOS_CONFIG_ANSWER_SECONDS = 3;
+
+// Why a run goes on without the player's own emulator configuration.
+enum class EmulatorNotice {
+    config_answer_too_long,  // over DOS_CONFIG_ANSWER_LIMIT bytes
+    config_answer_too_slow,  // no end within DOS_CONFIG_ANSWER_SECONDS
+};
+
 // What carries a DOS program on this machine: a DOSBox build.
 struct DosEmulator {
     std::string program;  // the file to execute; empty when there is none to be had
     std::vector<EmulatorSetting> settings;
     std::string run_files_name;  // how the run's temporary folder is named, so a stray one tells whose it is
+    // Told before the program starts, when the run leaves something out.
+    std::function<void(EmulatorNotice)> tell;
 };
 
 struct ProgramRequest {
@@ -43,17 +57,21 @@ struct ProgramRequest {
 
 enum class StartFailure {
     none,
-    not_startable,      // no such file, not an executable regular file, or the system refused it
-    dos_tail_too_long,  // the command tail is over DOS_TAIL_LIMIT
-    dos_command_line,   // the command line has what the emulator's DOS shell takes for its own
-    no_emulator,        // a DOS program, and the request has no emulator
-    no_run_files,       // the run's settings had no place; detail: the system's reason
+    not_startable,       // no such file, not an executable regular file, or the system refused it
+    dos_tail_too_long,   // the command tail is over DOS_TAIL_LIMIT
+    dos_command_line,    // the command line has what the emulator's DOS shell takes for its own
+    no_emulator,         // a DOS program, and the request has no emulator
+    no_run_files,        // the run's settings had no place; detail: the system's reason
+    emulator_signalled,  // the emulator ran and was ended by a signal: end_signal
 };
 
 struct ProgramStart {
-    bool started = false;  // how the program ended is not told
+    // How a program that started ended is not told, but for an emulator
+    // ended by a signal: it carried no program, or lost it.
+    bool started = false;
     StartFailure failure = StartFailure::none;
     std::string detail;
+    int end_signal = 0;
 };
 
 // Starts the program, hands the screen to it through the host for its run,

@@ -13,6 +13,7 @@
 namespace exec::system {
 
 bool plain_path(const std::string& path) {
+    if (path.size() > PLAIN_PATH_LIMIT) return false;
     for (unsigned char c : path)
         if (!std::isalnum(c) && std::strchr("/._-", c) == nullptr) return false;
     return true;
@@ -21,7 +22,8 @@ bool plain_path(const std::string& path) {
 bool RunFiles::make(const std::string& name, const std::string& game_folder) {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string temporary = tmpdir != nullptr ? tmpdir : "";
-    if (temporary.empty() || !plain_path(temporary)) temporary = "/tmp";
+    // The longest path of the run's that the emulator reads must be plain.
+    if (temporary.empty() || !plain_path(temporary + "/" + name + "-XXXXXX/game/dosbox.conf")) temporary = "/tmp";
     std::string pattern = temporary + "/" + name + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     path_ = pattern;

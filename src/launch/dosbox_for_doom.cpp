@@ -3,6 +3,8 @@
 // whether it has a display for its window, and what DOOM wants of it.
 #include "launch/launch.h"
 
+#include "console/console.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -30,6 +32,17 @@ std::string find_dosbox(const std::string& name) {
     for (const std::string& candidate : candidates)
         if (exec::can_start(candidate) && !exec::is_dos_program(candidate)) return candidate;
     return "";
+}
+
+// On the cleared screen before the game, one line: the game still starts.
+void tell_config_left_out(const std::string& dosbox, exec::EmulatorNotice notice) {
+    std::string asked = dosbox.substr(dosbox.rfind('/') + 1) + " -printconf";
+    if (notice == exec::EmulatorNotice::config_answer_too_long)
+        console_printf("DOSBox configuration not read: %s wrote over %zu bytes\r\n", asked.c_str(),
+                       exec::DOS_CONFIG_ANSWER_LIMIT);
+    else
+        console_printf("DOSBox configuration not read: %s did not end in %i s\r\n", asked.c_str(),
+                       exec::DOS_CONFIG_ANSWER_SECONDS);
 }
 
 // DOSBox opens a window through SDL: X11, Wayland, or a driver named outright.
@@ -66,5 +79,6 @@ DosboxChoice dosbox_for_doom() {
         choice.missing = "no display for its window";
     else
         choice.emulator.program = dosbox;
+    choice.emulator.tell = [dosbox](exec::EmulatorNotice notice) { tell_config_left_out(dosbox, notice); };
     return choice;
 }

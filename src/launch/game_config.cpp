@@ -9,6 +9,7 @@
 #include "state/state.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +117,9 @@ void report_no_room(const std::vector<int>& lines) {
     console_printf("%s %s unchanged: no room for the new value\r\n", GAME_CONFIG_FILE, which.c_str());
 }
 
-// The one file the name stands for, or "" with the reason there is none.
+// The one file the name stands for, or "" with the reason there is none. A
+// file of exactly that name is the one, whatever else matches; without it,
+// two names in other letters leave no way to choose.
 std::string config_file_name(std::string& reason) {
     std::vector<std::string> matches = pc::dos_file_matches(GAME_CONFIG_FILE);
     if (matches.empty()) reason = std::strerror(ENOENT);
@@ -167,6 +170,26 @@ void put_back_length(int fd, off_t length) {
     if (ftruncate(fd, length) != 0) {}
 }
 
+// A file size limit (ulimit -f) would end the launcher half way through the
+// padding with SIGXFSZ, the file cut and the terminal raw. Ignored, the
+// signal leaves a write that fails with EFBIG, as on a full disk, which the
+// update undoes. Put back after, so that the game gets what the launcher got.
+class FileLimitIsAnError {
+public:
+    FileLimitIsAnError() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &saved_);
+    }
+    ~FileLimitIsAnError() { sigaction(SIGXFSZ, &saved_, nullptr); }
+    FileLimitIsAnError(const FileLimitIsAnError&) = delete;
+    FileLimitIsAnError& operator=(const FileLimitIsAnError&) = delete;
+
+private:
+    struct sigaction saved_;
+};
+
 }  // namespace
 
 int16_t skip_config_lines(int16_t count, std::FILE* file) {
@@ -191,6 +214,7 @@ void write_game_config() {
     if (file == nullptr) return report_not_saved(reason);
     // Kept past the close, for putting the length back after a failure.
     int length_keeper = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    FileLimitIsAnError file_limit;
     std::vector<int> no_room_lines;
     int error = write_config_texts(file, texts, no_room_lines);
     // Closing puts the last text into the file before the game reads it.

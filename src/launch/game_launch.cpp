@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -37,6 +38,9 @@ std::string start_failure_line(const exec::ProgramStart& start, const DosboxChoi
     case exec::StartFailure::no_emulator: return dos_program + " for DOSBox: " + dosbox.missing;
     case exec::StartFailure::no_run_files:
         return dos_program + " for DOSBox: no place for its settings: " + start.detail;
+    case exec::StartFailure::emulator_signalled:
+        return dos_program + ": DOSBox ended by signal " + std::to_string(start.end_signal) + " (" +
+               strsignal(start.end_signal) + ")";
     case exec::StartFailure::none:
     case exec::StartFailure::not_startable: break;
     }

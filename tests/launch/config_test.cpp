@@ -71,6 +71,7 @@ struct UpdateCase {
     std::string after;
     const char* message = "";  // on the cleared screen's first row
     const char* file_name = "DEFAULT.CFG";
+    const char* other_case = nullptr;  // a file of the same name in other letters, left alone
 };
 
 const std::string DOOM = doom_default_config();
@@ -139,19 +140,31 @@ const UpdateCase UPDATE_CASES[] = {
      "\r\nsfx_volume 15 \r\nmusic_volume 15 \r\n" + times(11, "\r\n") + "use_mouse 0 \r\n" + times(3, "\r\n") +
          "use_joystick 1 \r\n"},
     {"the name is matched whatever its case", DOOM, {15, 15, CONTROL_NEITHER}, AFTER_DEFAULT_RUN, "", "default.cfg"},
+    {"the exact name wins over the same name in other letters",
+     DOOM,
+     {15, 15, CONTROL_NEITHER},
+     AFTER_DEFAULT_RUN,
+     "",
+     "DEFAULT.CFG",
+     "Default.Cfg"},
 };
 
 TEST_F(GameConfig, UpdatesInPlaceAndASecondRunChangesNothing) {
     for (const UpdateCase& c : UPDATE_CASES) {
         SCOPED_TRACE(c.name);
         write_file(dir.file(c.file_name), c.before);
+        if (c.other_case) write_file(dir.file(c.other_case), c.before);
         for (int run = 1; run <= 2; ++run) {
             clear_screen();
             update(c.settings);
             EXPECT_EQ(read_file(dir.file(c.file_name)), c.after) << "run " << run;
             EXPECT_EQ(first_row(), c.message) << "run " << run;
+            if (c.other_case) {
+                EXPECT_EQ(read_file(dir.file(c.other_case)), c.before) << "run " << run;
+            }
         }
         std::filesystem::remove(dir.file(c.file_name));
+        if (c.other_case) std::filesystem::remove(dir.file(c.other_case));
     }
 }
 
@@ -218,7 +231,8 @@ struct NotSavedCase {
 
 // Root may write a file whatever its mode, so the read-only case drops to
 // nobody first. A full disk is a file size limit at one byte past the file:
-// the padding's CR would fit, its LF not.
+// the padding's CR would fit, its LF not; the limit alone (ulimit -f) would
+// also raise SIGXFSZ, whose default action ends the process.
 TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy) {
     const std::string SHORT_FILE = doom_config_lines(10);
     std::vector<NotSavedCase> cases = {
@@ -264,6 +278,14 @@ TEST_F(GameConfig, FilesThatCannotBeUpdatedAreLeftAsTheyWereAndTheScreenSaysWhy)
          [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
          [&] {
              signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large",
+         {{"DEFAULT.CFG", with_lines(SHORT_FILE, {{2, "sfx_volume 3 \r\n"}, {3, "music_volume 4 \r\n"}})}}},
+        {"a file size limit while padding",
+         [&](const TempDir& d) { write_file(d.file("DEFAULT.CFG"), SHORT_FILE); },
+         [&] {
              rlimit limit{SHORT_FILE.size() + 1, SHORT_FILE.size() + 1};
              setrlimit(RLIMIT_FSIZE, &limit);
          },

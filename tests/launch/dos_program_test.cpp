@@ -103,8 +103,20 @@ protected:
 
     bool temporary_empty() const { return std::filesystem::is_empty(temporary.path()); }
 
+    // A shell script in DOSBox's place (BRK2LNCH_DOSBOX): `printconf` answers
+    // -printconf, `run` is the run. Its arguments go to DOSBOX_ARGUMENTS.
+    void stand_in_dosbox(const std::string& printconf, const std::string& run) {
+        std::string script = stand_ins.file("dosbox");
+        write_file(script, "#!/bin/sh\nif [ \"$1\" = -printconf ]; then\n" + printconf + "\nexit 0\nfi\n" +
+                               "printf '%s\\n' \"$@\" > '" + stand_ins.file(DOSBOX_ARGUMENTS) + "'\n" + run + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        environment.set("BRK2LNCH_DOSBOX", script);
+    }
+    std::string dosbox_arguments() const { return read_file(stand_ins.file(DOSBOX_ARGUMENTS)); }
+
+    static constexpr const char* DOSBOX_ARGUMENTS = "dosbox-arguments.txt";
     Environment environment;
-    TempDir home, temporary, games;
+    TempDir home, temporary, games, stand_ins;
 };
 
 // In this process, on the headless host, from inside the folder.
@@ -215,9 +227,15 @@ TEST_F(DosProgramStart, TheProgramGetsTheWordsANativeGameWould) {
 // A path MOUNT cannot take goes through a link of a plain name; DOS finds the
 // program whatever the case of its name. The player's configuration comes
 // before the run's: the folder's dosbox.conf, else the one DOSBox made.
+// DOSBox overflows a buffer at a mount path of about 240 characters and a
+// -conf path of about 460: a long folder and its dosbox.conf go through the
+// link too.
 TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
+    const std::string LONG_NAME(100, 'f');
+    const std::string LONG_FOLDER =
+        "long/" + LONG_NAME + "/" + LONG_NAME + "/" + LONG_NAME + "/" + LONG_NAME + "/" + LONG_NAME;
     const struct {
-        const char* folder;
+        std::string folder;
         const char* program;
         bool folder_config;
         bool linked;
@@ -225,6 +243,7 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
         {"plain", "doom2.exe", false, false},
         {"Brakmoor 2 'n' \"friends\"", "DOOM2.EXE", false, true},
         {"found_case_blind", "Doom2.Exe", true, false},
+        {LONG_FOLDER, "doom2.exe", true, true},
     };
     const Words words = {"doom2.exe", "-file", "brakmoo2.wad", "-warp", "7"};
     for (const auto& c : cases) {
@@ -241,14 +260,15 @@ TEST_F(DosProgramStart, AnyFolderAndAnyCaseOfTheName) {
         ASSERT_EQ(host.program_starts.size(), 1u);
         const Words& dosbox = host.program_starts[0].arguments;
         ASSERT_GE(dosbox.size(), 5u);
-        EXPECT_EQ(dosbox[1], "-conf");
-        if (c.folder_config)
-            EXPECT_EQ(dosbox[2], folder + "/dosbox.conf");
-        else
-            EXPECT_EQ(dosbox[2].rfind(home.path() + "/.dosbox/", 0), 0u) << dosbox[2];
         EXPECT_EQ(dosbox[3], "-conf");
         EXPECT_EQ(dosbox[4].rfind(temporary.path() + "/", 0), 0u) << dosbox[4];
-        std::string mount = "mount c " + (c.linked ? dosbox[4].substr(0, dosbox[4].rfind('/')) + "/game" : folder);
+        std::string drive_c = c.linked ? dosbox[4].substr(0, dosbox[4].rfind('/')) + "/game" : folder;
+        EXPECT_EQ(dosbox[1], "-conf");
+        if (c.folder_config)
+            EXPECT_EQ(dosbox[2], drive_c + "/dosbox.conf");
+        else
+            EXPECT_EQ(dosbox[2].rfind(home.path() + "/.dosbox/", 0), 0u) << dosbox[2];
+        std::string mount = "mount c " + drive_c;
         EXPECT_NE(std::find(dosbox.begin(), dosbox.end(), mount), dosbox.end()) << mount;
         EXPECT_NE(std::find(dosbox.begin(), dosbox.end(), std::string(c.program) + tail_of(words)), dosbox.end());
     }
@@ -346,6 +366,65 @@ TEST_F(DosRunPath, TheProgramSeesTheNewConfigAndTheMenuComesBack) {
         } else {
             EXPECT_EQ(run.exit_code, headless::EXIT_SCRIPT_SPENT);
             EXPECT_EQ(run.dumps.at("menu-again").characters, run.dumps.at("menu").characters);
+        }
+        EXPECT_TRUE(temporary_empty());
+    }
+}
+
+// DOSBox that ends by a signal (an abort on its own buffer check, a crash)
+// carried no game, or lost it: the start failed, and the player is told.
+TEST_F(DosRunPath, ADosboxEndedByASignalIsAFailedStart) {
+    stand_in_dosbox("exit 0", "kill -ABRT $$");
+    headless::Script script;
+    script.tap(RUN_AT, pc::PcKey::R);
+    LauncherRun run = run_launcher({"-skip"}, script, folder);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.program_starts.size(), 1u);
+    EXPECT_EQ(trimmed(run.final_screen.row(1)), "doom2.exe is a DOS program: DOSBox ended by signal 6 (Aborted)");
+    EXPECT_EQ(trimmed(run.final_screen.row(2)), "error running doom2.exe!");
+    EXPECT_EQ(read_file(folder + "/DEFAULT.CFG"), launched_config());
+    EXPECT_TRUE(temporary_empty());
+}
+
+// Alive, or gone: a zombie no parent reaps yet counts as gone.
+bool process_running(const std::string& pid) {
+    std::string stat = read_file("/proc/" + pid + "/stat");
+    size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.size() > name_end + 2 && stat[name_end + 2] != 'Z';
+}
+
+// DOSBox's answer naming the player's configuration is a file name: one that
+// never stops, or whose output a child of its keeps open, is cut off, and
+// the game starts without the player's configuration, with a line saying so.
+TEST_F(DosRunPath, AnEndlessOrStuckConfigAnswerIsLeftOutAndTheGameStillStarts) {
+    const std::string SLEEPER = stand_ins.file("sleeper.pid");
+    const struct {
+        const char* name;
+        std::string printconf;
+        std::string notice;
+    } cases[] = {
+        {"never stops writing", "yes | head -c 100000000",
+         "DOSBox configuration not read: dosbox -printconf wrote over 4096 bytes"},
+        {"a child keeps its output open", "echo \"$HOME/own.conf\"; sleep 600 & echo $! > '" + SLEEPER + "'",
+         "DOSBox configuration not read: dosbox -printconf did not end in 3 s"},
+    };
+    write_file(home.file("own.conf"), "[cpu]\ncycles=fixed 1000\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand_in_dosbox(c.printconf, "exit 0");
+        headless::Script script;
+        script.tap(RUN_AT, pc::PcKey::R).dump(GAME_OVER - 100, "after the game").tap(GAME_OVER, pc::PcKey::Space);
+        LauncherRun run = run_launcher({"-skip", "-1"}, script, folder);
+        EXPECT_EQ(run.exit_code, 0);
+        const headless::ScreenDump& after = run.dumps.at("after the game");
+        EXPECT_EQ(trimmed(after.row(1)), c.notice);
+        EXPECT_EQ(trimmed(after.row(2)), "Press any key continue...");
+        // Only the run's configuration.
+        std::string arguments = dosbox_arguments();
+        EXPECT_EQ(arguments.rfind("-conf\n" + temporary.path() + "/", 0), 0u) << arguments;
+        if (std::filesystem::exists(SLEEPER)) {
+            std::string sleeper = read_file(SLEEPER);
+            EXPECT_FALSE(process_running(sleeper.substr(0, sleeper.find('\n'))));
         }
         EXPECT_TRUE(temporary_empty());
     }
