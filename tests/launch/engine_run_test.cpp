@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         write_standard_data_file(game.path());
         write_file(game.file("DEFAULT.CFG"), doom_default_config());
-        for (const char* name : {"PATH", "BRK2LNCH_ENGINE", "DOOMWADDIR", "DOOMWADPATH", "HOME"})
+        for (const char* name : {"PATH", "BRK2LNCH_ENGINE", "DOOMWADDIR", "DOOMWADPATH", "HOME", "XDG_STATE_HOME"})
             if (const char* value = std::getenv(name)) saved[name] = value;
         setenv("PATH", (engines.path() + ":/usr/bin:/bin").c_str(), 1);
         setenv("HOME", home.path().c_str(), 1);
@@ -55,7 +55,7 @@ protected:
         unsetenv("DOOMWADPATH");
     }
     void TearDown() override {
-        for (const char* name : {"PATH", "BRK2LNCH_ENGINE", "DOOMWADDIR", "DOOMWADPATH", "HOME"})
+        for (const char* name : {"PATH", "BRK2LNCH_ENGINE", "DOOMWADDIR", "DOOMWADPATH", "HOME", "XDG_STATE_HOME"})
             saved.count(name) ? setenv(name, saved[name].c_str(), 1) : unsetenv(name);
     }
     // A stand-in engine that notes each start's arguments and, as an engine
@@ -129,6 +129,44 @@ TEST_F(EngineRun, TwoRunsKeepTheEnginesConfigAndTheFourValuesFollowTheMenu) {
               with_lines(launched_config(), {{2, "sfx_volume 14 \n"}, {19, "use_joystick 1 \r\n"}}));
     EXPECT_EQ(engine_configs(),
               (std::vector<std::string>{"brk2lnch-chocolate-doom-extra.cfg", "brk2lnch-chocolate-doom.cfg"}));
+}
+
+// A game folder that takes no files (mounted read-only for the launcher
+// here): the engine's config goes under XDG_STATE_HOME, in a folder named
+// for this game folder, and is used from there.
+TEST_F(EngineRun, AFolderThatTakesNoFilesHasTheConfigUnderXdgStateHome) {
+    write_engine("woof");
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    write_file(game.file("doom2.wad"), "IWAD");
+    TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    std::string folder = game.path();
+    auto read_only = [folder] {
+        hiding({})();
+        if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            std::_Exit(CANNOT_HIDE);
+    };
+    headless::Script script;
+    script.tap(RUN_AT, pc::PcKey::R).dump(GAME_OVER, "game-over");
+    LauncherRun run = run_launcher({"-skip"}, script, game.path(), {}, read_only);
+    if (run.exit_code == CANNOT_HIDE) GTEST_SKIP() << "no mount namespace for a read-only game folder";
+
+    ASSERT_EQ(run.program_starts.size(), 1u);
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(state.file("brk2lnch"))) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    std::string name = kept[0].filename();
+    std::string prefix = fs::path(game.path()).filename().string() + "-";
+    EXPECT_TRUE(name.starts_with(prefix) && name.size() == prefix.size() + 16) << name;
+    std::string config = kept[0] / "brk2lnch-woof.cfg";
+    EXPECT_NE(read_file(config).find("sfx_volume 15\n"), std::string::npos) << read_file(config);
+    const std::vector<std::string>& words = run.program_starts[0].arguments;
+    EXPECT_EQ(std::find(words.begin(), words.end(), "-config")[1], config);
+    EXPECT_TRUE(engine_configs().empty());
+    const ScreenDump& after = run.dumps.at("game-over");
+    EXPECT_EQ(trimmed(after.row(1)), "DEFAULT.CFG not saved: Read-only file system");
+    EXPECT_EQ(trimmed(after.row(2)), PROMPT);
 }
 
 // Each says why on one line, then takes doom2.exe's failed start: the error,
