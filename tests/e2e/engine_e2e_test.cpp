@@ -52,6 +52,9 @@ const EngineCase ENGINES[] = {
      "use_game_controller"},
 };
 
+// Shown by name where a case fails.
+void PrintTo(const EngineCase& engine, std::ostream* out) { *out << engine.name; }
+
 std::string value_of(const std::string& config, const std::string& key) {
     std::istringstream lines(config);
     std::string value = "(none)";
