@@ -26,55 +26,29 @@ std::string environment(const char* name) {
 // key bindings and sound cards are numbered otherwise there.
 const std::vector<const char*> SHARED_DISPLAY_KEYS = {"screenblocks", "show_messages", "usegamma"};
 
+// ENDOOM would wait for a key of its own before the launcher's "Press any
+// key continue...": DOS showed it and ended at once. Only where the config
+// is made; a player who wants it back sets it to 1.
+constexpr const char* NO_ENDOOM_WAIT = "show_endoom 0\n";
+
 // Closest to DOS first: chocolate plays as DOOM II v1.9 did and reads its
 // DEFAULT.CFG as it is; crispy is that with more resolution; dsda and woof
 // need a compatibility level, and woof has no mouse or joystick setting.
 // prboom-plus is Debian's old name for dsda-doom.
+// clang-format off
 const std::vector<Engine> ENGINES = {
-    {"chocolate-doom",
-     {},
-     true,
-     "sfx_volume",
-     "music_volume",
-     "use_mouse",
-     "use_joystick",
-     true,
-     {},
-     // ENDOOM would wait for a key of its own before the launcher's
-     // "Press any key continue...": DOS showed it and ended at once.
-     "show_endoom 0\n"},
-    {"crispy-doom", {}, true, "sfx_volume", "music_volume", "use_mouse", "use_joystick", true, {}, "show_endoom 0\n"},
-    {"dsda-doom",
-     {"-complevel", "2"},
-     false,
-     "sfx_volume",
-     "music_volume",
-     "use_mouse",
-     "use_game_controller",
-     false,
-     SHARED_DISPLAY_KEYS,
-     ""},
-    {"prboom-plus",
-     {"-complevel", "2"},
-     false,
-     "sfx_volume",
-     "music_volume",
-     "use_mouse",
-     "use_game_controller",
-     false,
-     SHARED_DISPLAY_KEYS,
-     ""},
-    {"woof",
-     {"-complevel", "vanilla"},
-     false,
-     "sfx_volume",
-     "music_volume",
-     nullptr,
-     nullptr,
-     false,
-     {"screenblocks", "show_messages"},
-     ""},
+    {.name = "chocolate-doom", .extra_config = true, .mouse_key = "use_mouse", .joystick_key = "use_joystick",
+     .takes_whole_default_cfg = true, .extra_config_start = NO_ENDOOM_WAIT},
+    {.name = "crispy-doom", .extra_config = true, .mouse_key = "use_mouse", .joystick_key = "use_joystick",
+     .takes_whole_default_cfg = true, .extra_config_start = NO_ENDOOM_WAIT},
+    {.name = "dsda-doom", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
+     .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
+    {.name = "prboom-plus", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
+     .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
+    {.name = "woof", .play_options = {"-complevel", "vanilla"},
+     .keys_from_default_cfg = {"screenblocks", "show_messages"}},
 };
+// clang-format on
 
 std::string table_names() {
     std::string names;

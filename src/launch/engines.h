@@ -9,21 +9,21 @@
 
 // One engine as Debian ships it, and how it plays DOOM II as DOS did.
 struct Engine {
-    const char* name;                       // the program's file name
-    std::vector<const char*> play_options;  // after the IWAD and config options: what DOOM II v1.9 play needs
-    bool extra_config;                      // a second file, -extraconfig (the engine's own keys)
+    const char* name;                            // the program's file name
+    std::vector<const char*> play_options = {};  // after the IWAD and configs: what DOOM II v1.9 play needs
+    bool extra_config = false;                   // a second file, -extraconfig (the engine's own keys)
     // The four settings' names in its config; nullptr: the engine has none.
-    const char* sfx_volume_key;
-    const char* music_volume_key;
-    const char* mouse_key;
-    const char* joystick_key;
+    const char* sfx_volume_key = "sfx_volume";
+    const char* music_volume_key = "music_volume";
+    const char* mouse_key = nullptr;
+    const char* joystick_key = nullptr;
     // What its config takes from DEFAULT.CFG when it is made: the whole
     // file (an engine that reads DOOM II's own file as it is), or only the
     // keys named here, whose values mean the same to the engine.
-    bool takes_whole_default_cfg;
-    std::vector<const char*> keys_from_default_cfg;
+    bool takes_whole_default_cfg = false;
+    std::vector<const char*> keys_from_default_cfg = {};
     // The lines its extra config starts with.
-    const char* extra_config_start;
+    const char* extra_config_start = "";
 };
 
 // In the order they are looked for.

@@ -81,9 +81,8 @@ GameStart start_doom2(const std::vector<std::string>& arguments) {
 
 // An installed engine in doom2.exe's place, with doom2.exe's words after its
 // own; nothing is written for it before it is sure to have its game data.
-GameStart start_engine(const std::vector<std::string>& arguments) {
-    const char* named = std::getenv("BRK2LNCH_ENGINE");
-    EngineChoice choice = find_engine(named != nullptr ? named : "", engine_folders());
+GameStart start_engine(const std::string& named, const std::vector<std::string>& arguments) {
+    EngineChoice choice = find_engine(named, engine_folders());
     if (!choice.missing.empty()) return {false, choice.missing};
     std::string iwad = find_iwad(iwad_folders());
     if (iwad.empty()) return {false, "no DOOM II game data: put doom2.wad in this folder, or install freedoom"};
@@ -102,10 +101,10 @@ GameStart start_engine(const std::vector<std::string>& arguments) {
 // The folder's doom2.exe, unless an engine is named; an engine where there
 // is none.
 GameStart start_game_program(const std::vector<std::string>& arguments) {
-    const char* named = std::getenv("BRK2LNCH_ENGINE");
-    bool engine_named = named != nullptr && named[0] != '\0';
-    if (!engine_named && !pc::dos_file_matches(GAME_PROGRAM).empty()) return start_doom2(arguments);
-    return start_engine(arguments);
+    const char* variable = std::getenv("BRK2LNCH_ENGINE");
+    std::string named = variable != nullptr ? variable : "";
+    if (named.empty() && !pc::dos_file_matches(GAME_PROGRAM).empty()) return start_doom2(arguments);
+    return start_engine(named, arguments);
 }
 
 void run_game() {
