@@ -232,6 +232,20 @@ TEST_F(EngineStart, TheEnginesOwnRewriteIsKeptAndOnlyTheFourValuesChange) {
         << "no file of the update is left beside it";
 }
 
+// The player's choice wins over the folder's doom2.exe; without one the
+// folder's doom2.exe wins over the engines installed.
+TEST_F(EngineStart, ANamedEngineStartsEvenWhereTheFolderHasADoom2Exe) {
+    write_stand_in_engine(engines.file("crispy-doom"), records.path());
+    write_stand_in_game(game.file("DOOM2.EXE"), records.path());
+    setenv("BRK2LNCH_ENGINE", "crispy-doom", 1);
+    ASSERT_TRUE(start_game_program(game_arguments()).started);
+    unsetenv("BRK2LNCH_ENGINE");
+    ASSERT_TRUE(start_game_program(game_arguments()).started);
+    ASSERT_EQ(host.program_starts.size(), 2u);
+    EXPECT_EQ(host.program_starts[0].path, engines.file("crispy-doom"));
+    EXPECT_EQ(host.program_starts[1].path, game.file("DOOM2.EXE"));
+}
+
 // Not a regular file: one line, and the game starts all the same.
 TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStillStarts) {
     write_stand_in_engine(engines.file("chocolate-doom"), records.path());
