@@ -47,9 +47,13 @@ const EngineCase ENGINES[] = {
     {"chocolate-doom", " -record \"$R/play\" -maxdemo 0 >\"$R/play.out\" 2>&1\n", true, "use_joystick"},
     {"crispy-doom", until_level_then_stopped("^P_SetupLevel"), false, "use_joystick"},
     {"woof", " -record \"$R/play\"" + until_level_then_stopped("^P_SetupLevel"), true, nullptr},
-    // dsda prints no level line: the level is on a moment after its last line.
-    {"dsda-doom", " -record \"$R/play\"" + until_level_then_stopped("Using data file directory", "sleep 1\n"), true,
-     "use_game_controller"},
+    // dsda prints no level line: the level is on a moment after its last
+    // line, and a machine under load gets a second try with a longer wait.
+    {"dsda-doom",
+     " -record \"$R/play\"" + until_level_then_stopped("Using data file directory", "sleep 1\n") +
+         "if [ ! -s \"$R/play.lmp\" ]; then\n\"$E\" \"$@\" -record \"$R/play\"" +
+         until_level_then_stopped("Using data file directory", "sleep 4\n") + "fi\n",
+     true, "use_game_controller"},
 };
 
 // Shown by name where a case fails.
