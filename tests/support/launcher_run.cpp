@@ -96,7 +96,8 @@ LauncherRun read_record(const std::string& path) {
 }  // namespace
 
 LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
-                         const std::string& directory, headless::Options options) {
+                         const std::string& directory, headless::Options options,
+                         const std::function<void()>& in_child) {
     char pattern[] = "/tmp/brk2lnch-run-XXXXXX";
     int fd = mkstemp(pattern);
     if (fd >= 0) close(fd);
@@ -106,6 +107,7 @@ LauncherRun run_launcher(const std::vector<std::string>& arguments, const headle
     pid_t child = fork();
     if (child == 0) {
         child_record_path = record_path;
+        if (in_child) in_child();
         run_child(arguments, script, directory, options, output_path);
     }
     int status = 0;
