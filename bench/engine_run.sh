@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # R to an installed engine's start, where the folder has no doom2.exe,
 # beside R to a native doom2.exe's start.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // R to the game's start with the shipped launcher in a pseudo-terminal: an
 // installed engine, started where the folder has no doom2.exe, beside a
 // native doom2.exe. Both games are stand-ins that note the moment they

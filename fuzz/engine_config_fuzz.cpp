@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The four values written by name into an engine's config, on any file.
 // Checked after each write:
 //   - a second write of the same values changes nothing;

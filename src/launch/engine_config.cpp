@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The engine's config for this game folder: where it lives, how it is made
 // from DEFAULT.CFG, and the four values written into it by name before each
 // Run. The engine rewrites the whole file on exit in an order of its own, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The engine table, and finding an engine and an IWAD the way an engine
 // player already keeps them.
 #include "launch/engines.h"

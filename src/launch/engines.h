@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installed DOOM engines Run starts where the game folder has no
 // doom2.exe (or where BRK2LNCH_ENGINE names one): which engine, which IWAD,
 // its words, and the config of its own that it gets for this game folder.

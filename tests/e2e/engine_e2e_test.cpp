@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real engines, each named and started by the shipped launcher's Run in
 // a game folder without doom2.exe, headless on SDL's dummy drivers and with freedoom2
 // as the IWAD the launcher finds. A wrapper under the engine's name, first on

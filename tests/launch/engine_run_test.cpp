@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole Run path with an engine in doom2.exe's place, on the headless
 // host: two Runs that keep the engine's config, and the starts that fail
 // with one line of why. Where the machine's own engines and IWADs must be out

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An installed engine in doom2.exe's place: which one, which IWAD, its words
 // and its config, with stand-ins under the engines' names that record what
 // they were given. Run in a fresh game folder on the headless host.
