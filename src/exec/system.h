@@ -11,6 +11,10 @@ namespace exec::system {
 // searches for it again. Empty when the current directory is unknown.
 std::string absolute_file(const std::string& name);
 
+// An MZ-headed file that the system runs as its own kind of program, not
+// as DOS (Windows: one with a PE header after the DOS one).
+bool runs_itself(const std::string& file);
+
 // Starts `file` with `arguments` and the environment, the screen handed over
 // through the host for the run, and waits. False when it did not start.
 bool start_and_wait(const std::string& file, const std::vector<std::string>& arguments);
