@@ -173,6 +173,22 @@ TEST(ConsolePicture, HalfBlocksTakeTheNearestConsoleColourThroughTheDac) {
     EXPECT_EQ(console::picture_screen(display)[0][0].attribute, 0x04);
 }
 
+// "Press A Key..." in graphics mode: the characters as text over the
+// blocks, in the colour of their DAC entry, on black.
+TEST(ConsolePicture, CharactersWrittenInGraphicsModeShowAsText) {
+    static pc::Display display;
+    display.dac[15][0] = display.dac[15][1] = display.dac[15][2] = 63;
+    for (auto& row : display.text)
+        for (auto& cell : row) cell = pc::Cell{' ', 0x07};
+    display.text[24][12] = pc::Cell{'P', 15};
+    display.text[24][13] = pc::Cell{0x82, 15};  // e acute in code page 437
+    console::Screen screen = console::picture_screen(display);
+    EXPECT_EQ(screen[24][12].glyph, u'P');
+    EXPECT_EQ(screen[24][12].attribute, 0x0F);
+    EXPECT_EQ(screen[24][13].glyph, u'\u00e9');
+    EXPECT_EQ(screen[24][14].glyph, u'\u2580');
+}
+
 TEST(ConsolePicture, EachVgaColourIsItsOwnNearest) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(console::nearest_vga_colour(console::vga_colour(i)), i);
 }

@@ -37,6 +37,25 @@ Rgb block_colour(const pc::Display& display, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+// An 8 by 8 glyph drawn in the picture would be two cells of blocks, never
+// legible; the character the program wrote is also kept in its text cell,
+// so it shows as itself over the picture, in its colour through the DAC.
+void add_graphics_characters(const pc::Display& display, Screen& screen) {
+    for (int row = 0; row < pc::TEXT_ROWS; ++row)
+        for (int column = 0; column < pc::TEXT_COLUMNS; ++column) {
+            const pc::Cell& cell = display.text[row][column];
+            if (cell.character == ' ' || cell.character == 0) continue;
+            const uint8_t* level = display.dac[cell.attribute];
+            int colour = nearest_vga_colour({eight_bit(level[0]), eight_bit(level[1]), eight_bit(level[2])});
+            screen[row][column] = {static_cast<char16_t>(pc::cp437_glyph(cell.character)),
+                                   static_cast<uint16_t>(colour)};
+        }
+}
+
+}  // namespace
+
 Rgb vga_colour(int index) { return VGA_COLOURS[index & 0x0F]; }
 
 int nearest_vga_colour(Rgb colour) {
@@ -81,6 +100,7 @@ Screen picture_screen(const pc::Display& display) {
             int lower = nearest_vga_colour(block_colour(display, x, y + BLOCK));
             screen[row][column] = {UPPER_HALF_BLOCK, static_cast<uint16_t>(upper | lower << 4)};
         }
+    add_graphics_characters(display, screen);
     return screen;
 }
 

@@ -37,6 +37,7 @@ Screen text_screen(const pc::Display& display, bool pointer_visible, int pointer
 // rows of 4 by 4 pixels each, averaged through the DAC and matched to the
 // nearest of the 16 colours, upper half in the foreground, lower half in the
 // background. The DAC is read each time, so a fade steps the cells with it.
+// Characters written in graphics mode show as text cells over the picture.
 Screen picture_screen(const pc::Display& display);
 int nearest_vga_colour(Rgb colour);
 

@@ -127,8 +127,10 @@ void ConsoleHost::after_program() {
     repaint_due_ = true;
 }
 
+// Reached from exit (pc::install_host) and from the console's control
+// handler, which runs on a thread of its own: once is enough.
 void ConsoleHost::finish() {
-    if (!started_) return;
+    if (!started_ || finished_.exchange(true)) return;
     present();
     console_.give_back();
 }
@@ -136,16 +138,11 @@ void ConsoleHost::finish() {
 namespace {
 
 ConsoleHost* the_host = nullptr;
-std::atomic<bool> finished{false};
-
-void finish_once() {
-    if (the_host != nullptr && !finished.exchange(true)) the_host->finish();
-}
 
 // Ctrl+C arrives as a key (processed input is off); Ctrl+Break, the close
 // button, a log-off and a shut-down end the process once the console is back.
 BOOL WINAPI on_console_control(DWORD) {
-    finish_once();
+    if (the_host != nullptr) the_host->finish();
     return FALSE;
 }
 
@@ -156,7 +153,6 @@ ConsoleHost* install_console_host(std::string& error) {
     if (!host.open(error)) return nullptr;
     the_host = &host;
     pc::install_host(&host);
-    std::atexit(finish_once);
     SetConsoleCtrlHandler(on_console_control, TRUE);
     return &host;
 }
