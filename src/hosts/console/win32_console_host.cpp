@@ -22,6 +22,9 @@ bool ConsoleHost::stdout_is_screen() {
 void ConsoleHost::start() {
     if (started_) return;
     started_ = true;
+    // The console reports the mouse in cells once quick edit is off
+    // (take_over), with or without a mouse attached: the driver is there.
+    pc::mouse_driver().installed = true;
     console_.take_over();
     repaint_due_ = true;
 }
