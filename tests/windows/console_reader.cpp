@@ -5,8 +5,9 @@
 //   console_reader.exe PROGRAM.EXE
 // prints "CURSOR column row visible", 25 lines of glyphs (UTF-8) and 25
 // lines of attribute bytes (two hex digits a cell).
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
