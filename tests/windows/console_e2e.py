@@ -161,9 +161,9 @@ class Console:
     """wineconsole with cmd.exe running the launcher, then saying its exit
     code and waiting for a key."""
 
-    def __init__(self, display, folder):
+    def __init__(self, display, folder, options="-skip"):
         self.display = display
-        command = "brk2lnch.exe -skip & echo exit code %errorlevel% & pause"
+        command = f"brk2lnch.exe {options} & echo exit code %errorlevel% & pause"
         self.process = subprocess.Popen(["wineconsole", "cmd", "/c", command], cwd=folder,
                                         env=dict(ENV, DISPLAY=display), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -310,6 +310,26 @@ def menu_run(display, root):
         console.end()
 
 
+def title_run(display, root):
+    """The title picture as half blocks, its prompt as text over it."""
+    folder = os.path.join(root, "title")
+    game_folder(folder, game=True)
+    console = Console(display, folder, options="")
+    try:
+        screen = wait_for(lambda s: s.has("Press A Key..."), "the title's prompt shows as text", 30)
+        blocks = sum(row.count("\u2580") for row in screen.rows)
+        check(blocks >= 1000, f"the title picture shows as half blocks ({blocks} cells)")
+        check(screen.rows[23][11:25] == "Press A Key...",
+              f"the prompt stands where the program wrote it, over the picture: {screen.rows[23][8:28]}")
+        console.find_window()
+        console.click(70, 1)
+        console.key("space")
+        wait_for(lambda s: s.has("Warp to level:"), "a key after the title gives the menu", 15)
+        check(True, "a key after the title gives the menu")
+    finally:
+        console.end()
+
+
 def not_a_program_run(display, root):
     folder = os.path.join(root, "bad-game")
     game_folder(folder, game=False)
@@ -360,6 +380,7 @@ def main():
                    stderr=subprocess.DEVNULL, timeout=180)
     try:
         menu_run(display, root)
+        title_run(display, root)
         not_a_program_run(display, root)
         no_console_run(display, root)
     finally:

@@ -39,19 +39,25 @@ Rgb block_colour(const pc::Display& display, int x, int y) {
 
 namespace {
 
+bool blank(const pc::Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
 // An 8 by 8 glyph drawn in the picture would be two cells of blocks, never
 // legible; the character the program wrote is also kept in its text cell,
-// so it shows as itself over the picture, in its colour through the DAC.
+// so it shows as itself over the picture, in its colour through the DAC,
+// the blanks between a row's words included.
 void add_graphics_characters(const pc::Display& display, Screen& screen) {
-    for (int row = 0; row < pc::TEXT_ROWS; ++row)
-        for (int column = 0; column < pc::TEXT_COLUMNS; ++column) {
-            const pc::Cell& cell = display.text[row][column];
-            if (cell.character == ' ' || cell.character == 0) continue;
-            const uint8_t* level = display.dac[cell.attribute];
+    for (int row = 0; row < pc::TEXT_ROWS; ++row) {
+        const pc::Cell* cells = display.text[row];
+        int first = 0, last = pc::TEXT_COLUMNS - 1;
+        while (first <= last && blank(cells[first])) ++first;
+        while (last >= first && blank(cells[last])) --last;
+        for (int column = first; column <= last; ++column) {
+            const uint8_t* level = display.dac[cells[column].attribute];
             int colour = nearest_vga_colour({eight_bit(level[0]), eight_bit(level[1]), eight_bit(level[2])});
-            screen[row][column] = {static_cast<char16_t>(pc::cp437_glyph(cell.character)),
+            screen[row][column] = {static_cast<char16_t>(pc::cp437_glyph(cells[column].character)),
                                    static_cast<uint16_t>(colour)};
         }
+    }
 }
 
 }  // namespace
