@@ -197,4 +197,13 @@ TEST(ConsolePicture, EachVgaColourIsItsOwnNearest) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(console::nearest_vga_colour(console::vga_colour(i)), i);
 }
 
+TEST(ConsoleNotice, WrapsAtBlanksToTheWindowsWidth) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(console::wrapped_lines("Please make this window larger", 12),
+              Lines({"Please make", "this window", "larger"}));
+    EXPECT_EQ(console::wrapped_lines("a verylongword b", 5), Lines({"a", "veryl", "ongwo", "rd b"}));
+    EXPECT_EQ(console::wrapped_lines("  fits  ", 80), Lines({"fits  "}));
+    EXPECT_TRUE(console::wrapped_lines("", 10).empty());
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // program's WriteConsoleOutputW left them. wine shows the attributes in its
 // own colours, so the test checks the attribute bytes themselves.
 //   console_reader.exe PROGRAM.EXE
-// prints "CURSOR column row visible", 25 lines of glyphs (UTF-8) and 25
+// prints "CURSOR column row visible WINDOW columns rows", 25 lines of glyphs (UTF-8) and 25
 // lines of attribute bytes (two hex digits a cell).
 #include <windows.h>
 // After windows.h, which it needs.
@@ -51,7 +51,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!ReadConsoleOutputW(screen, cells.data(), {80, 25}, {0, 0}, &area)) return 5;
     std::string text = "CURSOR " + std::to_string(info.dwCursorPosition.X - info.srWindow.Left) + " " +
                        std::to_string(info.dwCursorPosition.Y - info.srWindow.Top) + " " +
-                       std::to_string(cursor.bVisible ? 1 : 0) + "\n";
+                       std::to_string(cursor.bVisible ? 1 : 0) + " WINDOW " +
+                       std::to_string(info.srWindow.Right - info.srWindow.Left + 1) + " " +
+                       std::to_string(info.srWindow.Bottom - info.srWindow.Top + 1) + "\n";
     for (int row = 0; row < 25; ++row, text += '\n')
         for (int column = 0; column < 80; ++column) text += utf8(cells[row * 80 + column].Char.UnicodeChar);
     for (int row = 0; row < 25; ++row, text += '\n')

@@ -124,4 +124,19 @@ std::vector<Span> changed_spans(const Screen& shown, const Screen& next) {
     return spans;
 }
 
+std::vector<std::string> wrapped_lines(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t at = 0, room = static_cast<size_t>(std::max(width, 1));
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (at == text.size()) break;
+        size_t end = std::min(at + room, text.size());
+        size_t blank = end == text.size() ? end : text.rfind(' ', end);
+        if (blank != std::string::npos && blank > at) end = blank;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
 }  // namespace console

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace console {
@@ -40,6 +41,10 @@ Screen text_screen(const pc::Display& display, bool pointer_visible, int pointer
 // Characters written in graphics mode show as text cells over the picture.
 Screen picture_screen(const pc::Display& display);
 int nearest_vga_colour(Rgb colour);
+
+// `text` broken into lines of at most `width` characters, at blanks where
+// it can be (a word longer than a line is cut).
+std::vector<std::string> wrapped_lines(const std::string& text, int width);
 
 // A run of changed cells in one row, columns [first, last].
 struct Span {

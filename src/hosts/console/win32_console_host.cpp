@@ -60,11 +60,10 @@ bool ConsoleHost::present() {
     return changed;
 }
 
+// Over the visible window and wrapped at its width: written at the cursor,
+// it would land off screen or wrap at the buffer's width.
 void ConsoleHost::show_too_small_notice() {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    WriteConsoleA(output, "\r\n", 2, &written, nullptr);
-    WriteConsoleA(output, NOTICE, static_cast<DWORD>(std::strlen(NOTICE)), &written, nullptr);
+    console_.show_notice(NOTICE);
     repaint_due_ = true;
 }
 
@@ -77,7 +76,11 @@ bool ConsoleHost::pause_while_too_small() {
     show_too_small_notice();
     ConsoleInput ignored;
     bool resized = false;
-    while (!console_.big_enough()) console_.wait_for_input(-1, ignored, resized);
+    while (!console_.big_enough()) {
+        console_.wait_for_input(-1, ignored, resized);
+        if (resized && !console_.big_enough()) show_too_small_notice();
+        resized = false;
+    }
     paused_ms_ += GetTickCount64() - paused_at;
     console_.take_over();
     present();
