@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The shipped launcher: on the terminal host, or in a window of its own. The
-// one file that names hosts; each is one line of `offers`.
+// The shipped launcher: on the terminal host, or in a window of its own; on
+// Windows in its console. The one file that names hosts; each is one line of
+// `offers`.
 #include "core/host_choice.h"
 #include "core/launcher.h"
+#include "pc/host.h"
+#ifdef _WIN32
+#include "hosts/console/win32_console_host.h"
+#else
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
-#include "pc/host.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,9 @@
 
 namespace {
 
+#ifdef _WIN32
+bool install_console(std::string& error) { return console::install_console_host(error) != nullptr; }
+#else
 bool install_terminal(std::string& /*error*/) {
     terminal::install_terminal_host();
     return true;
@@ -23,14 +31,19 @@ bool install_window(std::string& error) {
     error = "no window can be opened: " + error;
     return false;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // In order of preference when BRK2LNCH_HOST does not choose.
     const HostOffer offers[] = {
+#ifdef _WIN32
+        {"console", has_console(), install_console},
+#else
         {"terminal", has_terminal(), install_terminal},
         {"window", has_display(), install_window},
+#endif
     };
     // First, so that the host's finish (the terminal put back, the window
     // closed) runs after the launcher's own exit handler has drawn its last

@@ -79,7 +79,8 @@ struct ProgramStart {
 ProgramStart run(const ProgramRequest& request);
 
 // True for a regular file that starts with a whole DOS program header under
-// the MZ (or ZM) signature. Such a file is never an ELF program or a script.
+// the MZ (or ZM) signature. Such a file is never an ELF program or a script,
+// nor one the system runs itself (a Windows program behind its DOS stub).
 bool is_dos_program(const std::string& file);
 
 // Worth handing the screen over for: a regular file we may execute.

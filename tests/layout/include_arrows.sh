@@ -88,6 +88,13 @@ self_test_table=(
     "menu/settings.cpp exec/exec.h refuse"
     "console/console.cpp exec/exec.h refuse"
     "core/main.cpp exec/exec.h allow"
+    "core/brk2lnch_main.cpp hosts/console/win32_console_host.h allow"
+    "hosts/console/win32_console_host.cpp pc/pc.h allow"
+    "hosts/console/win32_console_host.cpp exec/exec.h allow"
+    "hosts/console/console_screen.cpp hosts/console/console_keys.h allow"
+    "hosts/console/win32_console_host.cpp console/console.h refuse"
+    "hosts/console/win32_console.cpp launch/launch.h refuse"
+    "hosts/console/console_keys.cpp hosts/terminal/input_decoder.h refuse"
 )
 
 self_test() {

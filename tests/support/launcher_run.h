@@ -26,3 +26,11 @@ struct LauncherRun {
 LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
                          const std::string& directory, headless::Options options = {},
                          const std::function<void()>& in_child = {});
+
+#ifdef _WIN32
+// Windows has no fork: run_launcher starts the test program again with this
+// flag and a request file, and the test program's main then calls
+// run_requested_launcher instead of running tests.
+constexpr const char* LAUNCHER_RUN_FLAG = "--brk2lnch-launcher-run";
+[[noreturn]] void run_requested_launcher(const std::string& request);
+#endif

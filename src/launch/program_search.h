@@ -1,0 +1,20 @@
+// How this system finds a program the player names, by its own rules: the
+// PATH's folders and, on Windows, the PATHEXT endings. One implementation per
+// system (program_search_*.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The environment variable's value; "" when it is not set.
+std::string environment(const char* name);
+
+// The files `name` may stand for, in the order they are tried: the name
+// itself when it names a path, else each absolute PATH folder with it. An
+// empty or relative PATH entry would mean the game folder or one in it:
+// never looked in.
+std::vector<std::string> program_candidates(const std::string& name);
+
+// Whether a program that opens a window of its own (DOSBox, through SDL) has
+// a display for it.
+bool display_for_window();

@@ -1,0 +1,16 @@
+// A stand-in doom2.exe for Windows: what it was started with, into files of
+// the folder it runs in, as the Linux stand-in script records it.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::ofstream arguments("game-arguments.txt", std::ios::binary);
+    for (int i = 1; i < argc; ++i) arguments << argv[i] << '\n';
+    std::ifstream config("DEFAULT.CFG", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    std::ofstream("game-config.txt", std::ios::binary) << text;
+    std::printf("stand-in game ran\n");
+    return 0;
+}
