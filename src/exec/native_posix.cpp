@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which DOS-headed files a POSIX system runs itself: none.
 #include "exec/system.h"
 
