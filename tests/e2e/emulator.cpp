@@ -199,7 +199,9 @@ void Emulator::finish_csi(char final_byte) {
     } else if (final_byte == 'u' && leader) {
         kitty_keyboard(leader, n);
     } else if (final_byte == 'c' && (leader == 0 || leader == '>') && n[0] <= 0) {
-        if (replies_.device_attributes) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
+        bool answers = replies_.device_attributes &&
+                       (replies_.device_attributes_answers < 0 || replies_.device_attributes_answers-- > 0);
+        if (answers) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
     } else if (final_byte == 'p' && leader == '?' && sequence_.back() == '$' && replies_.mode_reports) {
         // DECRQM: the mouse modes are known and off; others unknown.
         bool known = n[0] == 1000 || n[0] == 1002 || n[0] == 1003 || n[0] == 1006;

@@ -41,6 +41,7 @@ inline constexpr const char* launcher_binary = BRK2LNCH_BINARY;
 // default it answers nothing, like a terminal that knows none of them.
 struct Replies {
     bool device_attributes = false;                   // CSI c and CSI > c
+    int device_attributes_answers = -1;               // how many of those are answered; -1: all
     bool cursor_position = false;                     // CSI 6 n
     bool kitty_keyboard = false;                      // CSI ? u; keeps the stack of pushed flags either way
     bool kitty_graphics = false;                      // APC G ... a=q ... : "OK"

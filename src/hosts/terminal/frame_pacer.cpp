@@ -32,18 +32,35 @@ void FramePacer::terminal_answers(uint64_t round_trip_ms) {
     round_trip_ms_ = round_trip_ms;
 }
 
+// A missed answer may be the first of many (a terminal that answered the
+// probe only): frames go by time alone until an answer comes again.
 bool FramePacer::link_ready(uint64_t now_ms, bool output_waiting) {
-    if (awaiting_answer_ && now_ms >= answer_deadline_ms_) awaiting_answer_ = false;
+    if (awaiting_answer_ && now_ms >= answer_deadline_ms_) {
+        awaiting_answer_ = false;
+        answers_missed_ = true;
+    }
+    if (next_frame_ms_ != 0 && now_ms >= next_frame_ms_) next_frame_ms_ = 0;
     if (output_waiting) return false;
-    return !awaiting_answer_;
+    return !awaiting_answer_ && next_frame_ms_ == 0;
+}
+
+std::optional<uint64_t> FramePacer::frame_due() const {
+    return next_frame_ms_ != 0 ? std::optional<uint64_t>(next_frame_ms_) : std::nullopt;
 }
 
 std::string FramePacer::answer_query() const { return terminal_answers_ ? FRAME_ANSWER_QUERY : ""; }
 
 void FramePacer::frame_sent(uint64_t now_ms, size_t bytes) {
-    awaiting_answer_ = true;
     frame_sent_ms_ = now_ms;
     frame_bytes_ = bytes;
+    if (answers_missed_) {
+        // The query still goes, so that an answer can end this, but the
+        // next frame waits only for the time the link took per byte.
+        uint64_t takes = static_cast<uint64_t>(static_cast<double>(bytes) * link_ms_per_byte_);
+        next_frame_ms_ = takes > 0 ? now_ms + takes : 0;
+        return;
+    }
+    awaiting_answer_ = true;
     answer_deadline_ms_ = now_ms + ANSWER_WAIT_MS + bytes * 1000 / SLOWEST_LINK;
 }
 
@@ -53,6 +70,7 @@ void FramePacer::frame_answered(uint64_t now_ms) {
     // On a slow link the probe's own answer may come after its window:
     // frames are paced from then on.
     terminal_answers_ = true;
+    answers_missed_ = false;
     if (!awaiting_answer_) return;
     awaiting_answer_ = false;
     uint64_t took = now_ms - frame_sent_ms_;

@@ -36,6 +36,8 @@ public:
     bool awaiting_answer() const { return awaiting_answer_; }
     // When an awaited answer is given up.
     std::optional<uint64_t> answer_deadline() const;
+    // Paced by time alone (answers stopped coming): when the next frame may go.
+    std::optional<uint64_t> frame_due() const;
 
     // Whether the next picture of the display at `generation` may go now;
     // if not, picture_hold tells when it may.
@@ -51,6 +53,8 @@ public:
 private:
     bool terminal_answers_ = false;
     bool awaiting_answer_ = false;
+    bool answers_missed_ = false;  // the last awaited answer never came
+    uint64_t next_frame_ms_ = 0;   // paced by time alone: the next frame not before
     uint64_t answer_deadline_ms_ = 0;
     uint64_t frame_sent_ms_ = 0;
     size_t frame_bytes_ = 0;

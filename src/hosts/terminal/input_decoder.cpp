@@ -160,9 +160,18 @@ PcKey kitty_key(int code, Modifiers& modifiers) {
     case 57449: return PcKey::RightAlt;
     default: break;
     }
-    static constexpr char KEYPAD_TEXT[] = "0123456789./*-+\r=,";  // 57399 to 57416
-    if (code >= 57399 && code <= 57416)
-        return character_key(static_cast<unsigned char>(KEYPAD_TEXT[code - 57399]), modifiers);
+    // The keypad's own keys, whose scan codes are the arrows' and PgUp's
+    // whatever Num Lock says (the lock only changes the character).
+    if (code >= 57399 && code <= 57409) return static_cast<PcKey>(static_cast<int>(PcKey::Keypad0) + (code - 57399));
+    switch (code) {
+    case 57410: return PcKey::KeypadSlash;
+    case 57411: return PcKey::KeypadStar;
+    case 57412: return PcKey::KeypadMinus;
+    case 57413: return PcKey::KeypadPlus;
+    case 57415: return character_key('=', modifiers);
+    case 57416: return character_key(',', modifiers);
+    default: break;
+    }
     if (code >= 32 && code < 127) return character_key(static_cast<char32_t>(code), modifiers);
     return PcKey::None;
 }
@@ -232,6 +241,7 @@ void add_csi_key(char final, const Parameters& parameters, std::vector<InputEven
         int state = parameters.get(1, 0, 1) - 1;
         PcKey key = kitty_key(code, modifiers);
         bool caps_lock = state > 0 && (state & 64) != 0;
+        modifiers.num_lock = state > 0 && (state & 128) != 0;
         if (caps_lock && code >= 'a' && code <= 'z') modifiers.shift = !modifiers.shift;
         add_key(events, key, modifiers, action);
         return;
@@ -252,7 +262,7 @@ void InputDecoder::feed(std::string_view bytes, uint64_t now_ms, std::vector<Inp
     while (start < pending_.size()) {
         std::string_view rest = std::string_view(pending_).substr(start);
         if (skipping_ != Skip::None) {
-            start += skip(rest);
+            start += skip(rest, events);
             if (skipping_ != Skip::None) break;  // all taken, or a tail that may end it
             continue;
         }
@@ -263,20 +273,9 @@ void InputDecoder::feed(std::string_view bytes, uint64_t now_ms, std::vector<Inp
     pending_.erase(0, start);
 }
 
-size_t InputDecoder::skip(std::string_view bytes) {
+size_t InputDecoder::skip(std::string_view bytes, std::vector<InputEvent>& events) {
     switch (skipping_) {
-    case Skip::Paste: {
-        size_t end = bytes.find(PASTE_END);
-        if (end != std::string_view::npos) {
-            skipping_ = Skip::None;
-            return end + PASTE_END.size();
-        }
-        // Keep what may be the start of the end mark.
-        for (size_t keep = std::min(bytes.size(), PASTE_END.size() - 1); keep > 0; --keep) {
-            if (PASTE_END.substr(0, keep) == bytes.substr(bytes.size() - keep)) return bytes.size() - keep;
-        }
-        return bytes.size();
-    }
+    case Skip::Paste: return skip_paste(bytes, events);
     case Skip::Sequence:
         for (size_t i = 0; i < bytes.size(); ++i) {
             uint8_t byte = static_cast<uint8_t>(bytes[i]);
@@ -300,6 +299,58 @@ size_t InputDecoder::skip(std::string_view bytes) {
     case Skip::None: break;
     }
     return 0;
+}
+
+namespace {
+
+// The device attributes answer, ESC [ ? digits and ';' c, at the start of
+// `bytes`: its length, 0 when it is not one, npos when more bytes must tell.
+size_t attributes_answer_length(std::string_view bytes) {
+    constexpr std::string_view START = "\x1b[?";
+    if (bytes.size() < START.size()) return START.starts_with(bytes) ? std::string_view::npos : 0;
+    if (!bytes.starts_with(START)) return 0;
+    for (size_t i = START.size(); i < bytes.size() && i < MAX_SEQUENCE; ++i) {
+        if (bytes[i] == 'c') return i + 1;
+        if ((bytes[i] < '0' || bytes[i] > '9') && bytes[i] != ';') return 0;
+    }
+    return bytes.size() < MAX_SEQUENCE ? std::string_view::npos : 0;
+}
+
+}  // namespace
+
+// A paste ends at its end mark, however the reads split it. The terminal
+// answers the frames' queries while it pastes: an answer that comes in the
+// middle of the paste, even of its end mark, is the terminal's, not text.
+size_t InputDecoder::skip_paste(std::string_view bytes, std::vector<InputEvent>& events) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (paste_end_matched_ == 0) {
+            size_t escape = bytes.find(ESC, i);
+            if (escape == std::string_view::npos) return bytes.size();
+            i = escape;
+        }
+        if (bytes[i] == ESC) {
+            size_t answer = attributes_answer_length(bytes.substr(i));
+            if (answer == std::string_view::npos) return i;  // the rest tells
+            if (answer > 0) {
+                size_t used = 0;
+                parse_one(bytes.substr(i, answer), used, events);
+                i += answer;
+                continue;
+            }
+        }
+        if (bytes[i] == PASTE_END[paste_end_matched_]) {
+            ++i;
+            if (++paste_end_matched_ < PASTE_END.size()) continue;
+            paste_end_matched_ = 0;
+            skipping_ = Skip::None;
+            return i;
+        }
+        // Not the end after all; the byte may begin it afresh.
+        if (paste_end_matched_ == 0) ++i;
+        paste_end_matched_ = 0;
+    }
+    return i;
 }
 
 // A paste has no end but its mark: it is never timed out.
@@ -480,8 +531,10 @@ void InputDecoder::interpret_csi(std::string_view body, std::vector<InputEvent>&
         events.push_back(answer);
         return;
     }
-    if (prefix == 0 && final == '~' && parameters.get(0) == 200) {
+    // Exactly the start mark: CSI 200 with anything more is no paste.
+    if (body == "200~") {
         skipping_ = Skip::Paste;
+        paste_end_matched_ = 0;
         return;
     }
     bool cursor_report =

@@ -64,6 +64,7 @@ public:
     void forget_unfinished() {
         pending_.clear();
         skipping_ = Skip::None;
+        paste_end_matched_ = 0;
     }
     // The next CSI row ; column R is the answer to CSI 6n, not a modified F3.
     void expect_cursor_report() { expect_cursor_report_ = true; }
@@ -85,13 +86,15 @@ private:
     // What is being passed over without a meaning: the rest of a sequence
     // too long to be one, or a paste. Returns the bytes taken.
     enum class Skip { None, Sequence, String, Paste };
-    size_t skip(std::string_view bytes);
+    size_t skip(std::string_view bytes, std::vector<InputEvent>& events);
+    size_t skip_paste(std::string_view bytes, std::vector<InputEvent>& events);
 
     Skip skipping_ = Skip::None;
     bool escape_prefix_is_alt_ = true;
     std::string pending_;
     uint64_t last_byte_ms_ = 0;
     bool expect_cursor_report_ = false;
+    size_t paste_end_matched_ = 0;  // bytes of the paste's end mark seen so far
 };
 
 }  // namespace terminal

@@ -253,7 +253,9 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     take_read(events);
     std::optional<uint64_t> answer_due = pacer_.answer_deadline();
     if (answer_due && clock_ms() >= *answer_due && link_ready()) any = true;  // no answer: the next frame may go
-    if (pacer_.take_hold_over(clock_ms())) any = true;                        // the picture has settled: once
+    std::optional<uint64_t> frame_due = pacer_.frame_due();
+    if (frame_due && clock_ms() >= *frame_due && link_ready()) any = true;
+    if (pacer_.take_hold_over(clock_ms())) any = true;  // the picture has settled: once
     return any || !events.empty();
 }
 
@@ -269,7 +271,8 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
             take_answer(event);
         }
     }
-    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_);
+    if (!too_small_ && !input.empty())
+        queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_, reading_during_wait_);
 }
 
 // A device attributes answer after the probe's window is a frame's.
@@ -340,7 +343,7 @@ int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool bound
     std::optional<uint64_t> until;
     if (!until_input) until = wake_at_ms + paused_ms_;
     for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt,
-                                             pacer_.answer_deadline(), pacer_.picture_hold()}) {
+                                             pacer_.answer_deadline(), pacer_.frame_due(), pacer_.picture_hold()}) {
         if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
     }
     if (!until) return -1;
@@ -369,10 +372,17 @@ bool TerminalHost::pause_while_too_small() {
 // the ESC timeout; input goes to the PC one step per call.
 void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     start();
+    queue_.idle_call(end_of_pass);
     if (pause_while_too_small()) return;
     present();
     bool until_input = nothing_can_change(end_of_pass);
     bool boundary = pass_boundary(end_of_pass);
+    // Only for the reads of this call: the probe and a program's end read too.
+    struct DuringWait {
+        bool& flag;
+        ~DuringWait() { flag = false; }
+    } during_wait{reading_during_wait_};
+    reading_during_wait_ = !boundary;
     if (queue_.ready(boundary, clock_ms())) {
         wait_for_input(0);
         deliver_step(boundary);

@@ -59,8 +59,9 @@ Capabilities read_capabilities(int fd) {
     const char* tmux = std::getenv("TMUX");
     const char* sty = std::getenv("STY");
     caps.utf8 = locale_is_utf8();
-    caps.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
     caps.multiplexer = behind_multiplexer(term, tmux, sty);
+    // tmux and GNU screen pass mouse reports on whatever TERM says inside them.
+    caps.mouse = starts_with(term, "xterm") || caps.multiplexer;
     caps.gnu_screen = (sty != nullptr && *sty != '\0') || (starts_with(term, "screen") && tmux == nullptr);
     caps.linux_console = starts_with(term, "linux");
 
