@@ -199,8 +199,9 @@ void Emulator::finish_csi(char final_byte) {
     } else if (final_byte == 'u' && leader) {
         kitty_keyboard(leader, n);
     } else if (final_byte == 'c' && (leader == 0 || leader == '>') && n[0] <= 0) {
-        bool answers = replies_.device_attributes &&
-                       (replies_.device_attributes_answers < 0 || replies_.device_attributes_answers-- > 0);
+        int& left = replies_.device_attributes_answers;
+        bool answers = replies_.device_attributes && left != 0;
+        if (answers && left > 0) --left;
         if (answers) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
     } else if (final_byte == 'p' && leader == '?' && sequence_.back() == '$' && replies_.mode_reports) {
         // DECRQM: the mouse modes are known and off; others unknown.

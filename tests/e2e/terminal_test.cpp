@@ -539,8 +539,15 @@ TEST_P(SignalTest, SignalFromOutsideRestoresTheTerminal) {
     expect_terminal_restored(*s);
 }
 
-// SIGSEGV and SIGABRT as a crash would end the program.
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+// SIGSEGV and SIGABRT as a crash would end the program; the rest are every
+// other signal whose default action ends it (a closed pipe, a timer, a CPU
+// or file size limit, one sent by hand).
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN),
+                         [](const auto& info) {
+                             const char* name = sigabbrev_np(info.param);
+                             return name != nullptr ? std::string(name) : "RT" + std::to_string(info.param);
+                         });
 
 }  // namespace
