@@ -90,7 +90,7 @@ struct EmulatorCallbacks {
 
 Emulator::Emulator(int columns, int rows, const Replies& replies) : replies_(replies) {
     vterm_ = vterm_new(rows, columns);
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, replies.shows_utf8 ? 1 : 0);
     // Queries are answered by finish_csi as the chosen terminal would, not by libvterm.
     vterm_output_set_callback(
         vterm_, [](const char*, size_t, void*) {}, nullptr);

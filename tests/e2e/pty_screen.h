@@ -48,6 +48,9 @@ struct Replies {
     bool mode_reports = false;                        // CSI ? n $ p, for the mouse modes
     bool sgr_status = false;                          // DECRQSS for SGR (DCS $ q m ST): the pen's background
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
+    // false: every byte shows as a cell of its own, as on a terminal
+    // without UTF-8 (so its cursor goes one cell a byte).
+    bool shows_utf8 = true;
 
     static Replies none() { return {}; }
     // An xterm-like terminal without the kitty protocols.

@@ -1,6 +1,6 @@
-// The queries sent once at start-up and what the terminal answered: kitty
-// keyboard and graphics, sixels, mouse reporting, a 24-bit pen, and how long
-// an answer takes. Pure: the host sends its bytes and hands it the answers.
+// The queries sent once at start-up and what the terminal answered: UTF-8,
+// kitty keyboard and graphics, sixels, mouse reporting, a 24-bit pen, and how
+// long an answer takes. Pure: the host sends its bytes and hands it the answers.
 #pragma once
 
 #include "hosts/terminal/capabilities.h"
@@ -44,6 +44,7 @@ private:
     bool sixel_ = false;
     bool keeps_true_colour_ = false;
     std::optional<bool> mouse_answer_;
+    std::optional<bool> shows_utf8_;
 };
 
 }  // namespace terminal

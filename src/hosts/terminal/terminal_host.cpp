@@ -117,6 +117,7 @@ void TerminalHost::start() {
 // The queries, and their answers for up to PROBE_MS; answers that come
 // later go to the frame pacer.
 void TerminalHost::probe() {
+    if (caps_.utf8) decoder_.expect_cursor_report();
     send(probe_.queries(caps_));
     probe_.sent(clock_ms());
     uint64_t deadline = clock_ms() + PROBE_MS;
@@ -126,9 +127,8 @@ void TerminalHost::probe() {
         wait_for_input(static_cast<int>(deadline - now));
     }
     probe_.stop();
-    ColourMode colours = caps_.colours;
     probe_.complete(caps_);
-    if (caps_.colours != colours) renderer_.configure(caps_, left_, top_, columns_);
+    renderer_.configure(caps_, left_, top_, columns_);
     if (probe_.answered()) pacer_.terminal_answers(probe_.round_trip_ms());
     // terminfo speaks for the mouse only where the terminal does not.
     if (probe_.mouse_answer()) pc::mouse_driver().installed = *probe_.mouse_answer();
@@ -147,7 +147,10 @@ void TerminalHost::leave_modes() {
 }
 
 void TerminalHost::update_restore_bytes() {
-    device::set_restore_bytes(restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1)));
+    std::string bytes = restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1));
+    // A frame cut short may have left the alternate character set on.
+    if (!caps_.utf8) bytes.insert(1, caps_.line_graphics.end);
+    device::set_restore_bytes(bytes);
 }
 
 // Top left, the way the DOS screen was: what the launcher leaves behind ends
@@ -277,10 +280,10 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
 
 // A device attributes answer after the probe's window is a frame's.
 void TerminalHost::take_answer(const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::CursorReport) {
-        cursor_report_ = CursorReport{event.column, event.row};
-    } else if (probe_.probing()) {
+    if (probe_.probing()) {
         probe_.take(event, clock_ms());
+    } else if (event.kind == InputEvent::Kind::CursorReport) {
+        cursor_report_ = CursorReport{event.column, event.row};
     } else if (event.kind == InputEvent::Kind::DeviceAttributes) {
         pacer_.frame_answered(clock_ms());
     }
