@@ -70,6 +70,9 @@ struct Launch {
     // The link's speed towards the terminal in bytes a second, as a slow
     // line would carry it; 0: as fast as the program writes.
     int link_bytes_per_second = 0;
+    // The slow link delivers its bytes in pieces of this many (a serial
+    // line's buffer), each once the link has carried it; 0: byte by byte.
+    int link_piece_bytes = 0;
     // How much later the terminal's answers reach the program, as from a
     // terminal far away (ssh); 0: at once.
     int answer_delay_ms = 0;
@@ -200,6 +203,7 @@ private:
     bool hung_up_ = false;
     // The slow link: bytes it may carry now, and when that was reckoned.
     double link_rate_ = 0;
+    double link_piece_ = 1;
     double link_allowance_ = 0;
     std::chrono::steady_clock::time_point link_reckoned_;
     // Answers on their way back, each with the moment it arrives.

@@ -48,7 +48,12 @@ std::optional<uint64_t> FramePacer::frame_due() const {
     return next_frame_ms_ != 0 ? std::optional<uint64_t>(next_frame_ms_) : std::nullopt;
 }
 
-std::string FramePacer::answer_query() const { return terminal_answers_ ? FRAME_ANSWER_QUERY : ""; }
+// While the probe's answer is still to come (a far terminal, or a slow
+// link), the first frame asks too; once the probe's answer has come, the
+// next frame waits for the first one's, which tells the link's speed.
+std::string FramePacer::answer_query() const {
+    return terminal_answers_ || (probe_outstanding_ && !measure_tried_) ? FRAME_ANSWER_QUERY : "";
+}
 
 void FramePacer::frame_sent(uint64_t now_ms, size_t bytes) {
     frame_sent_ms_ = now_ms;
@@ -60,8 +65,14 @@ void FramePacer::frame_sent(uint64_t now_ms, size_t bytes) {
         next_frame_ms_ = takes > 0 ? now_ms + takes : 0;
         return;
     }
-    awaiting_answer_ = true;
     answer_deadline_ms_ = now_ms + ANSWER_WAIT_MS + bytes * 1000 / SLOWEST_LINK;
+    if (!terminal_answers_) {
+        // Awaited only once the terminal is known to answer at all.
+        measure_tried_ = true;
+        unconfirmed_frame_ = true;
+        return;
+    }
+    awaiting_answer_ = true;
 }
 
 // How fast the link carried the frame, beyond the round trip that any
@@ -71,11 +82,25 @@ void FramePacer::frame_answered(uint64_t now_ms) {
     // frames are paced from then on.
     terminal_answers_ = true;
     answers_missed_ = false;
+    if (probe_outstanding_) {
+        probe_outstanding_ = false;
+        round_trip_ms_ = now_ms - probe_sent_ms_;
+        awaiting_answer_ = unconfirmed_frame_;
+        unconfirmed_frame_ = false;
+        return;
+    }
     if (!awaiting_answer_) return;
     awaiting_answer_ = false;
     uint64_t took = now_ms - frame_sent_ms_;
     round_trip_ms_ = std::min(round_trip_ms_, took);
-    if (frame_bytes_ >= 64) link_ms_per_byte_ = static_cast<double>(took - round_trip_ms_) / frame_bytes_;
+    if (frame_bytes_ < 64) return;
+    link_ms_per_byte_ = static_cast<double>(took - round_trip_ms_) / frame_bytes_;
+    link_known_ = true;
+}
+
+void FramePacer::probe_unanswered(uint64_t sent_ms) {
+    probe_outstanding_ = true;
+    probe_sent_ms_ = sent_ms;
 }
 
 std::optional<uint64_t> FramePacer::answer_deadline() const {

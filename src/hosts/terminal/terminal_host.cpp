@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace terminal {
@@ -119,7 +121,8 @@ void TerminalHost::start() {
 void TerminalHost::probe() {
     if (caps_.utf8) decoder_.expect_cursor_report();
     send(probe_.queries(caps_));
-    probe_.sent(clock_ms());
+    uint64_t sent_ms = clock_ms();
+    probe_.sent(sent_ms);
     uint64_t deadline = clock_ms() + PROBE_MS;
     while (!probe_.answered()) {
         uint64_t now = clock_ms();
@@ -129,7 +132,11 @@ void TerminalHost::probe() {
     probe_.stop();
     probe_.complete(caps_);
     renderer_.configure(caps_, left_, top_, columns_);
-    if (probe_.answered()) pacer_.terminal_answers(probe_.round_trip_ms());
+    if (probe_.answered()) {
+        pacer_.terminal_answers(probe_.round_trip_ms());
+    } else {
+        pacer_.probe_unanswered(sent_ms);
+    }
     // terminfo speaks for the mouse only where the terminal does not.
     if (probe_.mouse_answer()) pc::mouse_driver().installed = *probe_.mouse_answer();
 }
@@ -181,7 +188,19 @@ void TerminalHost::present_picture(const pc::Display& display, bool repaint) {
     // The whole terminal is cleared, as the text screens clear it, so
     // that nothing from before stays around the picture.
     std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+    // On a link of unknown speed the first picture is the cheapest one, all
+    // black: a fade's first steps cost as much as the full picture, and a
+    // slow link would carry them long after they are gone. The display's
+    // own state follows as soon as the link allows.
+    bool black_first = !graphics_shown_ && !pacer_.link_known();
+    std::unique_ptr<pc::Display> black;
+    if (black_first) {
+        black = std::make_unique<pc::Display>(display);
+        std::memset(black->dac, 0, sizeof black->dac);
+        present_due_ = true;
+    }
+    std::string picture =
+        render_graphics(black_first ? *black : display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
     // Fade steps that the colour mode cannot tell apart cost nothing.
     if (!start.empty()) picture.insert(0, start);
     if (!start.empty() || picture != last_picture_) {
