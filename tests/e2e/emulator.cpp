@@ -244,8 +244,28 @@ void Emulator::answer_sgr_status() {
     answers_ += "\x1bP1$r" + sgr + "m\x1b\\";
 }
 
+// XTGETTCAP: "colors" as told, every other name unknown, as xterm answers
+// (each name its own string).
+void Emulator::answer_termcap() {
+    auto hex = [](const std::string& text) {
+        static const char* const DIGITS = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) out += std::string{DIGITS[c >> 4], DIGITS[c & 15]};
+        return out;
+    };
+    std::string names = sequence_.substr(2) + ";";
+    for (size_t at = 0, end; (end = names.find(';', at)) != std::string::npos; at = end + 1) {
+        std::string name = names.substr(at, end - at);
+        bool colours = name == "636f6c6f7273" || name == "636F6C6F7273";
+        answers_ +=
+            colours ? "\x1bP1+r" + name + "=" + hex(replies_.termcap_colours) + "\x1b\\" : "\x1bP0+r" + name + "\x1b\\";
+    }
+}
+
 void Emulator::finish_string() {
     if (string_kind_ == 'P' && replies_.sgr_status && sequence_ == "$qm") return answer_sgr_status();
+    if (string_kind_ == 'P' && !replies_.termcap_colours.empty() && sequence_.rfind("+q", 0) == 0)
+        return answer_termcap();
     if (string_kind_ != '_' || !replies_.kitty_graphics || sequence_.empty() || sequence_[0] != 'G') return;
     std::string control = sequence_.substr(1, sequence_.find(';') - 1);
     if (control.find("a=q") == std::string::npos) return;

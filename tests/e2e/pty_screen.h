@@ -47,6 +47,7 @@ struct Replies {
     bool kitty_graphics = false;                      // APC G ... a=q ... : "OK"
     bool mode_reports = false;                        // CSI ? n $ p, for the mouse modes
     bool sgr_status = false;                          // DECRQSS for SGR (DCS $ q m ST): the pen's background
+    std::string termcap_colours;                      // XTGETTCAP's "colors" answer ("256"); empty: none
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
     // false: every byte shows as a cell of its own, as on a terminal
     // without UTF-8 (so its cursor goes one cell a byte).

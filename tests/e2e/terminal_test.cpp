@@ -135,12 +135,16 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         std::map<std::string, std::string> environment;
         bool indexed;
         bool answers_sgr_status = false;
+        bool palette = false;              // sent as 256-colour entries
+        const char* termcap_colours = "";  // XTGETTCAP's colors
     };
     const Mode modes[] = {
         {"16 colours", {{"TERM", "xterm"}}, true},
-        {"256 colours", {}, true},
+        {"256 colours", {}, true, false, true},
         {"true colour", {{"COLORTERM", "truecolor"}}, false},
         {"true colour as the terminal answers", {}, false, true},
+        // terminfo says 8 for TERM=xterm; the terminal says 256.
+        {"256 colours as the terminal says", {{"TERM", "xterm"}}, true, false, true, "256"},
     };
     struct ColourCase {
         int column, row;
@@ -161,13 +165,14 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         SCOPED_TRACE(mode.name);
         e2e::Replies replies;
         replies.sgr_status = mode.answers_sgr_status;
+        replies.termcap_colours = mode.termcap_colours;
         auto s = start_menu(replies, mode.environment);
         for (const ColourCase& c : colours) {
             e2e::Cell cell = s->cell(c.column, c.row);
             EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.foreground.index >= 0, mode.indexed) << "at " << c.column << "," << c.row;
-            EXPECT_EQ(cell.foreground.index >= 16, std::string(mode.name) == "256 colours");
+            EXPECT_EQ(cell.foreground.index >= 16, mode.palette);
         }
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {

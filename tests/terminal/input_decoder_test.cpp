@@ -189,6 +189,10 @@ TEST(InputDecoder, AnswersToQueries) {
         {"\x1b[?1000;1$y", "mode 1000 is 1"},
         {"\x1b[?1000;0$y", "mode 1000 is 0"},
         {"\x1b[?1000;2$y", "mode 1000 is 2"},
+        // XTGETTCAP, names and values in hex, upper or lower case.
+        {"\x1bP1+r636f6c6f7273=323536\x1b\\", "termcap colors=256"},
+        {"\x1bP1+r636F6C6F7273=323536;524742=38\x1b\\", "termcap colors=256, termcap RGB=8"},
+        {"\x1bP0+r524742\x1b\\", "termcap RGB unknown"},
     });
     // CSI 1;2R is Shift+F3 too: only an expected report is a cursor position.
     EXPECT_EQ(decode("\x1b[1;2R"), "press F3 shift");

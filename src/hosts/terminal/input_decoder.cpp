@@ -3,6 +3,7 @@
 // whole) or "need more"; a lone ESC becomes the Esc key only after a timeout.
 #include "hosts/terminal/input_decoder.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace terminal {
@@ -422,6 +423,36 @@ InputEvent sgr_status(std::string_view content) {
     return status;
 }
 
+std::string from_hex(std::string_view hex) {
+    auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::string text;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+            return "";
+        text += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    }
+    return text;
+}
+
+// XTGETTCAP's answers: 1 + r name = value (hex, ';' between several), or
+// 0 + r name for one the terminal does not know.
+void add_termcap_values(std::string_view content, std::vector<InputEvent>& events) {
+    bool known = content[0] == '1';
+    content.remove_prefix(3);
+    while (!content.empty()) {
+        std::string_view item = content.substr(0, content.find(';'));
+        content.remove_prefix(std::min(content.size(), item.size() + 1));
+        InputEvent value;
+        value.kind = InputEvent::Kind::TermcapValue;
+        size_t equals = item.find('=');
+        value.name = from_hex(item.substr(0, equals));
+        if (equals != std::string_view::npos) value.text = from_hex(item.substr(equals + 1));
+        value.ok = known;
+        events.push_back(value);
+    }
+}
+
 }  // namespace
 
 // DCS, OSC and APC strings, up to ST (or BEL); only the kitty graphics
@@ -441,6 +472,8 @@ InputDecoder::Step InputDecoder::parse_string(std::string_view bytes, size_t& us
             events.push_back(answer);
         }
         if (terminated && bytes[1] == 'P' && content.starts_with("1$r")) events.push_back(sgr_status(content));
+        if (terminated && bytes[1] == 'P' && (content.starts_with("1+r") || content.starts_with("0+r")))
+            add_termcap_values(content, events);
         return Step::Done;
     }
     if (bytes.size() <= MAX_STRING) return Step::NeedMore;
@@ -606,6 +639,7 @@ std::string describe(const InputEvent& event) {
         std::snprintf(text, sizeof text, "mode %d is %d", event.values.at(0), event.values.at(1));
         return text;
     case InputEvent::Kind::SgrStatus: return event.ok ? "sgr status true colour" : "sgr status other";
+    case InputEvent::Kind::TermcapValue: return "termcap " + event.name + (event.ok ? "=" + event.text : " unknown");
     }
     return "?";
 }

@@ -29,6 +29,7 @@ struct InputEvent {
         KittyGraphicsAnswer,  // an answer to the kitty graphics query: ok
         ModeReport,           // the answer to CSI ? n $ p: values[0] the mode, values[1] its state
         SgrStatus,            // the answer to DECRQSS for SGR: ok when it holds 24-bit colour 1, 2, 3
+        TermcapValue,         // an answer to XTGETTCAP: name and text, ok when the terminal knows it
     };
     Kind kind = Kind::Key;
     pc::PcKey key = pc::PcKey::None;
@@ -40,6 +41,7 @@ struct InputEvent {
     int row = 0;
     std::vector<int> values;
     bool ok = false;
+    std::string name, text;  // TermcapValue's, from hex
 };
 
 // A short text for an event ("press Up shift", "mouse press 0 at 3,4"), for

@@ -2,6 +2,7 @@
 #include "hosts/terminal/probe.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace terminal {
 
@@ -28,6 +29,21 @@ std::string true_colour_query(const Capabilities& caps) {
     return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 }
 
+// And what the terminal itself says of its colours (XTGETTCAP, "colors" and
+// "RGB" in hex): terminfo may speak for a lesser terminal of the same name.
+std::string colours_query(const Capabilities& caps) {
+    if (caps.multiplexer || caps.linux_console || caps.colours == ColourMode::TrueColour) return "";
+    return "\x1bP+q636f6c6f7273;524742\x1b\\";
+}
+
+ColourMode answered_colours(const InputEvent& value) {
+    if (!value.ok) return ColourMode::Ansi16;
+    if (value.name == "RGB") return ColourMode::TrueColour;
+    if (value.name != "colors") return ColourMode::Ansi16;
+    long colours = std::strtol(value.text.c_str(), nullptr, 10);
+    return colours >= 0x1000000 ? ColourMode::TrueColour : colours >= 256 ? ColourMode::Palette256 : ColourMode::Ansi16;
+}
+
 }  // namespace
 
 // Kitty keyboard flags, then the device attributes that every terminal
@@ -39,7 +55,7 @@ std::string Probe::queries(const Capabilities& caps) const {
     std::string queries = caps.utf8 ? UTF8_QUERY : "";
     queries += MOUSE_QUERY;
     if (!caps.multiplexer) queries += KITTY_GRAPHICS_QUERY;
-    return queries + true_colour_query(caps) + KITTY_KEYBOARD_QUERY + DEVICE_ATTRIBUTES_QUERY;
+    return queries + true_colour_query(caps) + colours_query(caps) + KITTY_KEYBOARD_QUERY + DEVICE_ATTRIBUTES_QUERY;
 }
 
 void Probe::sent(uint64_t now_ms) {
@@ -64,6 +80,9 @@ void Probe::take(const InputEvent& event, uint64_t now_ms) {
     case InputEvent::Kind::SgrStatus:
         if (event.ok) keeps_true_colour_ = true;
         break;
+    case InputEvent::Kind::TermcapValue:
+        answered_colours_ = std::max(answered_colours_, answered_colours(event));
+        break;
     case InputEvent::Kind::CursorReport:
         if (event.column == 2 || event.column == 3) shows_utf8_ = event.column == 2;
         break;
@@ -77,6 +96,7 @@ void Probe::complete(Capabilities& caps) const {
     caps.kitty_images = kitty_images_;
     caps.kitty_keyboard = kitty_keyboard_;
     if (keeps_true_colour_) caps.colours = ColourMode::TrueColour;
+    caps.colours = std::max(caps.colours, answered_colours_);
     if (shows_utf8_ && !*shows_utf8_) caps.utf8 = false;
 }
 

@@ -45,6 +45,7 @@ private:
     bool keeps_true_colour_ = false;
     std::optional<bool> mouse_answer_;
     std::optional<bool> shows_utf8_;
+    ColourMode answered_colours_ = ColourMode::Ansi16;
 };
 
 }  // namespace terminal
