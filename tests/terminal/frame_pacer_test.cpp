@@ -91,15 +91,16 @@ TEST(FramePacer, AfterAMissedAnswerFramesGoByTimeUntilAnswersCome) {
 }
 
 // The probe's answer after its window: a far terminal or a slow link. The
-// first frame asks as well; once the probe's answer is in, the next frame
-// waits for the first one's, which tells the link's speed without the round
-// trip.
+// first frame asks as well, and the next waits for the probe's answer (half
+// a second at most) and then for the first frame's, which tells the link's
+// speed without the round trip.
 TEST(FramePacer, ALateProbeAnswerAndTheFirstFramesTellTheLink) {
     FramePacer pacer;
     pacer.probe_unanswered(0);
     EXPECT_EQ(pacer.answer_query(), "\x1b[c");
     pacer.frame_sent(100, 1000);
-    EXPECT_TRUE(pacer.link_ready(110, false)) << "the terminal may answer nothing at all";
+    EXPECT_FALSE(pacer.link_ready(110, false)) << "the probe's answer may still come";
+    EXPECT_EQ(pacer.frame_due(), 500u);
     EXPECT_EQ(pacer.answer_query(), "") << "only the first frame asks";
     pacer.frame_answered(150);  // the probe's
     EXPECT_FALSE(pacer.link_ready(160, false)) << "the first frame's answer is awaited now";
@@ -111,7 +112,9 @@ TEST(FramePacer, ALateProbeAnswerAndTheFirstFramesTellTheLink) {
     FramePacer silent;
     silent.probe_unanswered(0);
     silent.frame_sent(100, 1000);
-    for (uint64_t now : {200u, 5000u, 20000u}) EXPECT_TRUE(silent.link_ready(now, false)) << now;
+    EXPECT_FALSE(silent.link_ready(499, false));
+    for (uint64_t now : {500u, 5000u, 20000u})
+        EXPECT_TRUE(silent.link_ready(now, false)) << now << ": it answers nothing";
 }
 
 // Pictures go at most at 2 MB a second: a held picture says when it may

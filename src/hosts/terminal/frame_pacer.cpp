@@ -24,6 +24,9 @@ constexpr uint64_t SETTLE_MS = 80;
 // second, more than any terminal draws them: a fade then skips steps
 // rather than spend a core on bytes that no one sees.
 constexpr uint64_t PICTURE_BYTES_PER_SECOND = 2000000;
+// How long after the probe its answer may still come (a slow link, a far
+// terminal) before the terminal is taken to answer nothing.
+constexpr uint64_t LATE_PROBE_MS = 500;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ void FramePacer::terminal_answers(uint64_t round_trip_ms) {
 // A missed answer may be the first of many (a terminal that answered the
 // probe only): frames go by time alone until an answer comes again.
 bool FramePacer::link_ready(uint64_t now_ms, bool output_waiting) {
+    if (holding_for_probe(now_ms)) return false;
     if (awaiting_answer_ && now_ms >= answer_deadline_ms_) {
         awaiting_answer_ = false;
         answers_missed_ = true;
@@ -45,7 +49,18 @@ bool FramePacer::link_ready(uint64_t now_ms, bool output_waiting) {
 }
 
 std::optional<uint64_t> FramePacer::frame_due() const {
+    if (unconfirmed_frame_ && probe_outstanding_) return probe_sent_ms_ + LATE_PROBE_MS;
     return next_frame_ms_ != 0 ? std::optional<uint64_t>(next_frame_ms_) : std::nullopt;
+}
+
+// After the first frame, while the probe's answer may still come: the
+// terminal's own buffer takes a few frames at once, and on a slow link they
+// would all be old by the time they show.
+bool FramePacer::holding_for_probe(uint64_t now_ms) {
+    if (!unconfirmed_frame_ || !probe_outstanding_) return false;
+    if (now_ms < probe_sent_ms_ + LATE_PROBE_MS) return true;
+    unconfirmed_frame_ = false;  // a terminal that answers nothing
+    return false;
 }
 
 // While the probe's answer is still to come (a far terminal, or a slow

@@ -58,6 +58,8 @@ public:
     bool link_known() const { return link_known_; }
 
 private:
+    bool holding_for_probe(uint64_t now_ms);
+
     bool terminal_answers_ = false;
     bool awaiting_answer_ = false;
     bool answers_missed_ = false;  // the last awaited answer never came
