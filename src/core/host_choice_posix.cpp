@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a POSIX machine offers the hosts: a terminal, a display.
 #include "core/host_choice.h"
 

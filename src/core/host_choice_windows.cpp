@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a Windows machine offers the hosts: a console on standard input.
 #include "core/host_choice.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A Windows program gets one command line, not a list of words; the C
 // runtime's start-up code splits it again. The list is joined by the rules
 // of that split (CommandLineToArgvW and the C runtime agree on them), so

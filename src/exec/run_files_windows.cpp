@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's temporary files on Windows: a folder under the user's
 // temporary folder. Making a link needs rights there; a game folder whose
 // path MOUNT cannot take goes by its short 8.3 name instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program start on Windows: CreateProcessW with the words joined by the
 // Windows rules, the launcher's own Ctrl+C and Ctrl+Break set aside while it
 // waits. Paths are given back with '/', which Windows takes as '\', so that

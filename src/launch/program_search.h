@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How this system finds a program the player names, by its own rules: the
 // PATH's folders and, on Windows, the PATHEXT endings. One implementation per
 // system (program_search_*.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "launch/program_search.h"
 #include "pc/wide_text.h"
 

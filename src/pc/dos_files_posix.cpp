@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS-style file names over a POSIX directory, which tells cases apart.
 #include "pc/dos_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS-style file names on Windows. Its file systems ignore case already, so
 // the exact name nearly always hits; a folder set to tell cases apart (or a
 // wine prefix on one that does) is searched as DOS would have matched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opening a file as DOS's open (INT 21h, AH=3Dh) did for the launcher:
 // binary, only a regular file, and for an update with the others denied
 // writing while it is open. One implementation per system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The open on a POSIX system: without blocking, then looked at. Another
 // writer cannot be kept out; the launcher only writes in place.
 #include "pc/dos_open.h"

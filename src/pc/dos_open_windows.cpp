@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The open on Windows: CreateFileW, looked at, then a C stream in binary
 // mode (without it the C runtime would turn CR LF into LF). An update shares
 // the file for reading only, so no one else writes it meanwhile.

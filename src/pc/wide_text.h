@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows only: the system's names are UTF-16, ours are UTF-8 strings, as
 // everywhere else. Each call that hands a name to Windows goes through here.
 #pragma once

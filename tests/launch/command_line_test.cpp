@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows command line a word list is joined into. Under wine the
 // system's own split checks each line; on every system the table does.
 #include "exec/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside run_launcher: what the parent and the child share on every
 // system; launcher_run_posix.cpp and launcher_run_windows.cpp make the child.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's child on a POSIX system: a fork of the test process.
 #include "support/launcher_run_parts.h"
 

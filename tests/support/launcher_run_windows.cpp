@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The launcher's child on Windows, which has no fork: the test program
 // started again with LAUNCHER_RUN_FLAG and a file that holds the run's
 // arguments, options and script; its main hands over to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads what another program wrote into its console, for the end-to-end
 // tests under wineconsole: the cells of the window's 80 by 25, as the
 // program's WriteConsoleOutputW left them. wine shows the attributes in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program start on Windows, under wine: a Windows doom2.exe runs as itself
 // with its words intact, what is not a program (or is a batch file) does
 // not start, and a DOS-only doom2.exe goes to the dosbox.exe that the PATH

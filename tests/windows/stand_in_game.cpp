@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in doom2.exe for Windows: what it was started with, into files of
 // the folder it runs in, as the Linux stand-in script records it.
 #include <cstdio>

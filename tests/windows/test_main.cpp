@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows tests' main: GoogleTest's, unless run_launcher started this
 // program again to be the launcher's child (Windows has no fork).
 #include "support/launcher_run.h"
