@@ -5,6 +5,7 @@
 // and PATHEXT find; where the folder has no doom2.exe, an installed
 // engine's .exe found there plays, with a config of its own kept beside.
 #include "exec/exec.h"
+#include "exec/system.h"
 #include "hosts/headless/headless_host.h"
 #include "launch/engines.h"
 #include "launch/launch.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -126,6 +128,30 @@ TEST_F(WindowsStart, ADosOnlyProgramRunsUnderTheDosboxThePathFinds) {
     for (size_t i = 1; i < game_arguments().size(); ++i) dos_command += " " + game_arguments()[i];
     EXPECT_EQ(Words(words.begin() + 2, words.end()),
               Words({"-c", "mount -u c", "-c", "mount c " + dir.path(), "-c", "c:", "-c", dos_command, "-c", "exit"}));
+}
+
+// The emulator's answer is read whole, or cut short at either limit with its
+// program ended (a slow one does not hold the launcher for its 30 s).
+TEST_F(WindowsStart, ACapturedAnswerEndsAtItsSizeOrTimeLimit) {
+    using exec::system::CaptureEnd;
+    const struct {
+        const char* answer;
+        CaptureEnd end;
+    } cases[] = {{"", CaptureEnd::whole}, {"long", CaptureEnd::too_long}, {"slow", CaptureEnd::too_slow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        set_variable("STAND_IN_ANSWER", c.answer);
+        auto started = std::chrono::steady_clock::now();
+        exec::system::Captured captured = exec::system::captured_output({STAND_IN_GAME_EXE, "-printconf"}, 4096, 1000);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(captured.end, c.end);
+        if (c.end == CaptureEnd::whole) {
+            EXPECT_EQ(captured.output, "stand-in game ran\r\n");  // its stdout in text mode
+        } else if (c.end == CaptureEnd::too_long) {
+            EXPECT_GT(captured.output.size(), 4096u);
+        }
+    }
+    set_variable("STAND_IN_ANSWER", "");
 }
 
 // The game folder's freedoom2.wad is the IWAD; the config is made beside
