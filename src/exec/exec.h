@@ -74,6 +74,9 @@ struct ProgramStart {
     int end_signal = 0;
 };
 
+// The system's name for the signal that ended a program (end_signal).
+std::string end_signal_name(int signal_number);
+
 // Starts the program, hands the screen to it through the host for its run,
 // and waits for it.
 ProgramStart run(const ProgramRequest& request);

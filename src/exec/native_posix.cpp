@@ -1,9 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+<<<<<<< HEAD
 // Which DOS-headed files a POSIX system runs itself: none.
+=======
+// Which DOS-headed files a POSIX system runs itself (none), and its names
+// for the signals that end a program.
+#include "exec/exec.h"
+>>>>>>> win3
 #include "exec/system.h"
 
-namespace exec::system {
+#include <cstring>
+
+namespace exec {
+
+namespace system {
 
 bool runs_itself(const std::string& /*file*/) { return false; }
 
-}  // namespace exec::system
+}  // namespace system
+
+std::string end_signal_name(int signal_number) { return strsignal(signal_number); }
+
+}  // namespace exec

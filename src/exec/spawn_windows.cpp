@@ -5,6 +5,7 @@
 // the rest of the EXEC splits them as it does everywhere.
 #include "exec/command_line.h"
 #include "exec/exec.h"
+#include "exec/program_signals_windows.h"
 #include "exec/system.h"
 #include "pc/host.h"
 #include "pc/wide_text.h"
@@ -12,6 +13,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -59,9 +62,43 @@ HANDLE started_process(const std::string& file, const std::string& line, STARTUP
     return process.hProcess;
 }
 
+// How long a program may take to end after the console's ending event,
+// which it got too, before it is ended: within the launcher's hold.
+constexpr DWORD ENDING_GRACE_MS = 2000;
+
+// Waits for `process` to end; on the console's ending event it gets a
+// moment to end by itself, then is ended.
 void wait_and_close(HANDLE process) {
-    WaitForSingleObject(process, INFINITE);
+    HANDLE ending = system::ending_event();
+    HANDLE both[2] = {process, ending};
+    DWORD woken = WaitForMultipleObjects(ending != nullptr ? 2 : 1, both, FALSE, INFINITE);
+    if (woken == WAIT_OBJECT_0 + 1 && WaitForSingleObject(process, ENDING_GRACE_MS) == WAIT_TIMEOUT) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
+    }
     CloseHandle(process);
+}
+
+// Up to the end of `pipe`'s output, unless it passes `limit` bytes or takes
+// longer than `time_limit_ms`; looked at in slices, for the ending event.
+system::Captured read_bounded(HANDLE pipe, size_t limit, int time_limit_ms) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(time_limit_ms);
+    system::Captured captured;
+    char block[512];
+    for (;;) {
+        if (system::ending_requested()) return {std::move(captured.output), system::CaptureEnd::ending};
+        DWORD waiting = 0, n = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) return captured;  // its end, all read
+        if (waiting == 0) {
+            if (Clock::now() >= give_up) return {std::move(captured.output), system::CaptureEnd::too_slow};
+            Sleep(10);
+            continue;
+        }
+        if (!ReadFile(pipe, block, std::min<DWORD>(waiting, sizeof block), &n, nullptr) || n == 0) return captured;
+        captured.output.append(block, n);
+        if (captured.output.size() > limit) return {std::move(captured.output), system::CaptureEnd::too_long};
+    }
 }
 
 }  // namespace
@@ -98,9 +135,13 @@ std::string absolute_file(const std::string& name) {
     return path;
 }
 
-bool start_and_wait(const std::string& file, const std::vector<std::string>& arguments) {
+// The session makes no difference here: Windows has no process group
+// priority for DOSBox to set, and a group of its own would take Ctrl+C from
+// it, which on POSIX it gets passed on. Never a signal: a program ended by
+// a fault on Windows exits with its exception's code.
+ProgramEnd start_and_wait(const std::string& file, const std::vector<std::string>& arguments, ProgramSession) {
     std::optional<std::string> line = windows_command_line(arguments);
-    if (!line) return false;
+    if (!line || ending_requested()) return {};
     std::fflush(nullptr);  // what the launcher wrote must come out before the child's output
     ProgramKeepsInterrupts interrupts;
     pc::host().before_program(file, arguments);
@@ -109,15 +150,16 @@ bool start_and_wait(const std::string& file, const std::vector<std::string>& arg
     HANDLE process = started_process(file, *line, startup, 0);
     if (process != nullptr) wait_and_close(process);
     pc::host().after_program();
-    return process != nullptr;
+    return {process != nullptr, 0};
 }
 
-// No input, its errors thrown away, and no console window of its own.
-std::string captured_output(const std::vector<std::string>& command) {
+// No input, its errors thrown away, and no console window of its own; ended
+// once its output is read or a limit runs out.
+Captured captured_output(const std::vector<std::string>& command, size_t limit, int time_limit_ms) {
     std::optional<std::string> line = windows_command_line(command);
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
-    if (!line || !CreatePipe(&read_end, &write_end, &inherited, 0)) return "";
+    if (!line || !CreatePipe(&read_end, &write_end, &inherited, 0)) return {};
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                  OPEN_EXISTING, 0, nullptr);
@@ -129,15 +171,30 @@ std::string captured_output(const std::vector<std::string>& command) {
     HANDLE process = started_process(command[0], *line, startup, CREATE_NO_WINDOW);
     CloseHandle(write_end);
     if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
-    std::string output;
-    char block[512];
-    DWORD n = 0;
-    while (process != nullptr && ReadFile(read_end, block, sizeof block, &n, nullptr) && n > 0) output.append(block, n);
+    Captured captured;
+    if (process != nullptr) captured = read_bounded(read_end, limit, time_limit_ms);
     CloseHandle(read_end);
-    if (process != nullptr) wait_and_close(process);
-    return output;
+    if (process == nullptr) return captured;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    return captured;
 }
 
 }  // namespace system
+
+// The C runtime's signals, as a program ended through raise() exits with
+// them; the system itself reports none.
+std::string end_signal_name(int signal_number) {
+    switch (signal_number) {
+    case SIGINT: return "Interrupt";
+    case SIGILL: return "Illegal instruction";
+    case SIGFPE: return "Floating point exception";
+    case SIGSEGV: return "Segmentation fault";
+    case SIGTERM: return "Terminated";
+    case SIGABRT: return "Aborted";
+    default: return "Unknown signal " + std::to_string(signal_number);
+    }
+}
 
 }  // namespace exec

@@ -21,8 +21,8 @@ std::string find_dosbox(const std::string& name) {
 void tell_config_left_out(const std::string& dosbox, exec::EmulatorNotice notice) {
     std::string asked = dosbox.substr(dosbox.rfind('/') + 1) + " -printconf";
     if (notice == exec::EmulatorNotice::config_answer_too_long)
-        console_printf("DOSBox configuration not read: %s wrote over %zu bytes\r\n", asked.c_str(),
-                       exec::DOS_CONFIG_ANSWER_LIMIT);
+        console_printf("DOSBox configuration not read: %s wrote over %lu bytes\r\n", asked.c_str(),
+                       static_cast<unsigned long>(exec::DOS_CONFIG_ANSWER_LIMIT));
     else
         console_printf("DOSBox configuration not read: %s did not end in %i s\r\n", asked.c_str(),
                        exec::DOS_CONFIG_ANSWER_SECONDS);

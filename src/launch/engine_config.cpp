@@ -6,36 +6,18 @@
 #include "launch/engines.h"
 
 #include "console/console.h"
+#include "launch/engine_files.h"
+#include "launch/program_search.h"
 #include "pc/dos_files.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 using Values = std::vector<std::pair<std::string, std::string>>;
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string current_folder() {
-    char* folder = getcwd(nullptr, 0);
-    if (folder == nullptr) return "";
-    std::string path = folder;
-    std::free(folder);
-    return path;
-}
 
 // The game folder's own name and a hash of its whole path: readable, and
 // two folders of one name stay apart.
@@ -50,29 +32,13 @@ std::string folder_id(const std::string& folder) {
     return (name.empty() || name[0] == '.' ? "" : name + "-") + id;
 }
 
-// Each missing folder of `path` made, for the player alone.
-int make_folders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-        if (slash == std::string::npos) return 0;
-    }
-}
-
-// XDG_STATE_HOME/brk2lnch/<folder id>, made when missing; empty, with the
+// <state home>/brk2lnch/<folder id>, made when missing; empty, with the
 // reason, when it cannot be.
 std::string state_folder(const std::string& game_folder, std::string& no_place) {
-    std::string state = environment("XDG_STATE_HOME");
-    if (state.empty() || state[0] != '/') {
-        std::string home = environment("HOME");
-        if (home.empty() || home[0] != '/') {
-            no_place = "no folder for it (no HOME)";
-            return "";
-        }
-        state = home + "/.local/state";
-    }
+    std::string state = state_home(no_place);
+    if (state.empty()) return "";
     std::string folder = state + "/brk2lnch/" + folder_id(game_folder);
-    if (int error = make_folders(folder)) no_place = std::strerror(error);
+    no_place = make_folders(folder);
     return folder;
 }
 
@@ -80,15 +46,8 @@ std::string state_folder(const std::string& game_folder, std::string& no_place) 
 // without blocking), whole or only the keys the engine shares with it.
 std::string config_start(const Engine& engine) {
     std::vector<std::string> matches = pc::dos_file_matches("DEFAULT.CFG");
-    if (matches.size() != 1) return "";
-    int fd = open(matches[0].c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0) return "";
-    std::string text;
-    char block[4096];
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(n));
-    close(fd);
+    std::string text, why;
+    if (matches.size() != 1 || read_config_file(matches[0], text, why) != ConfigRead::read) return "";
     if (engine.takes_whole_default_cfg) return text;
     std::string shared;
     for (size_t start = 0, end; start < text.size(); start = end) {
@@ -102,62 +61,16 @@ std::string config_start(const Engine& engine) {
     return shared;
 }
 
-bool write_all(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// `text` in place of the file at `path` (through a link to where it points),
-// all at once: a new file beside it, renamed over it, so that a full disk
-// or a crash leaves the old one whole. `old`: the file's own, kept.
-std::string replace_file(const std::string& path, const std::string& text, const struct stat* old) {
-    std::string target = path;
-    if (old != nullptr) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-        if (access(target.c_str(), W_OK) != 0) return std::strerror(errno);
-    }
-    size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    mode_t mask = umask(0);
-    umask(mask);
-    bool written = fchmod(fd, old != nullptr ? old->st_mode & 07777 : 0666 & ~mask) == 0;
-    if (old != nullptr && fchown(fd, old->st_uid, old->st_gid) != 0) {}  // another's file stays another's where we may
-    written = written && write_all(fd, text) && fsync(fd) == 0;
-    int error = written ? 0 : errno != 0 ? errno : EIO;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temp.c_str());
-    return error != 0 ? std::strerror(error) : "";
-}
-
 // The file made from `start` when missing, then `values` written into it;
 // only a regular file, opened without blocking. Empty, or why not.
 std::string update_config_file(const std::string& path, const Values& values, const std::string& start) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) return errno == EISDIR ? "not a regular file" : std::strerror(errno);
-    struct stat info;
-    std::string text = start;
-    if (fd >= 0) {
-        bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-        text.clear();
-        char block[4096];
-        for (ssize_t n; regular && (n = read(fd, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(n));
-        close(fd);
-        if (!regular) return "not a regular file";
-    }
+    std::string text, why;
+    ConfigRead read = read_config_file(path, text, why);
+    if (read == ConfigRead::refused) return why;
+    if (read == ConfigRead::missing) text = start;
     std::string updated = with_config_values(text, values);
-    if (fd >= 0 && updated == text) return "";
-    return replace_file(path, updated, fd >= 0 ? &info : nullptr);
+    if (read == ConfigRead::read && updated == text) return "";
+    return replace_file(path, updated, read == ConfigRead::read);
 }
 
 void report_not_saved(const std::string& path, const std::string& reason) {
@@ -209,9 +122,7 @@ EngineConfigFiles engine_config_files(const Engine& engine) {
     std::string extra = engine.extra_config ? std::string("brk2lnch-") + engine.name + "-extra.cfg" : "";
     EngineConfigFiles files;
     std::string folder = current_folder();
-    struct stat info;
-    bool beside = lstat(main.c_str(), &info) == 0 || access(".", W_OK) == 0;
-    if (!beside) folder = state_folder(folder, files.no_place);
+    if (!config_stays_here(main)) folder = state_folder(folder, files.no_place);
     files.main = folder + "/" + main;
     if (!extra.empty()) files.extra = folder + "/" + extra;
     return files;

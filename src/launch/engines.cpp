@@ -4,6 +4,8 @@
 #include "launch/engines.h"
 
 #include "exec/exec.h"
+#include "launch/engine_files.h"
+#include "launch/program_search.h"
 #include "pc/dos_files.h"
 #include "state/state.h"
 
@@ -13,15 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // The DOS-era keys whose values the Boom-line engines read the same way;
 // key bindings and sound cards are numbered otherwise there.
@@ -61,21 +57,19 @@ std::string table_names() {
 // The first of `folders` that has `name` as a program we may start. A DOS
 // program is never taken: it would want DOSBox, not be an engine.
 std::string program_in(const std::string& name, const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        std::string file = folder + "/" + name;
+    for (const std::string& file : program_files_in(name, folders))
         if (exec::can_start(file) && !exec::is_dos_program(file)) return file;
-    }
     return "";
 }
 
 EngineChoice named_engine(const std::string& named, const std::vector<std::string>& folders) {
     EngineChoice choice;
-    bool path = named.find('/') != std::string::npos;
-    if (path && named[0] != '/') {
+    bool path = names_a_path(named);
+    if (path && !absolute_path(named)) {
         choice.missing = "BRK2LNCH_ENGINE: " + named + " is neither an engine's name nor an absolute path";
         return choice;
     }
-    std::string name = path ? named.substr(named.rfind('/') + 1) : named;
+    std::string name = path ? program_name_of(named) : named;
     choice.engine = engine_named(name);
     if (choice.engine == nullptr) {
         choice.missing = "BRK2LNCH_ENGINE: " + name + " is not an engine the launcher knows (" + table_names() + ")";
@@ -107,11 +101,8 @@ std::string file_in(const std::string& folder, const std::string& name) {
 // `name` of the current folder as an absolute path; empty when the folder
 // is unknown.
 std::string absolute_in_current(const std::string& name) {
-    char* folder = getcwd(nullptr, 0);
-    if (folder == nullptr) return "";
-    std::string file = std::string(folder) + "/" + name;
-    std::free(folder);
-    return file;
+    std::string folder = current_folder();
+    return folder.empty() ? "" : folder + "/" + name;
 }
 
 }  // namespace
@@ -136,12 +127,8 @@ EngineChoice find_engine(const std::string& named, const std::vector<std::string
 }
 
 std::vector<std::string> engine_folders() {
-    std::vector<std::string> folders;
-    std::istringstream path(environment("PATH"));
-    // An empty or relative entry would mean the game folder: never look there.
-    for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
-    folders.push_back("/usr/games");
+    std::vector<std::string> folders = path_folders();
+    for (const std::string& folder : system_engine_folders()) folders.push_back(folder);
     return folders;
 }
 
@@ -158,13 +145,12 @@ std::string find_iwad(const std::vector<std::string>& folders) {
 std::vector<std::string> iwad_folders() {
     std::vector<std::string> folders;
     auto add = [&](const std::string& folder) {
-        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+        if (absolute_path(folder)) folders.push_back(folder);
     };
     add(environment("DOOMWADDIR"));
     std::istringstream path(environment("DOOMWADPATH"));
-    for (std::string folder; std::getline(path, folder, ':');) add(folder);
-    add("/usr/share/games/doom");
-    add("/usr/local/share/games/doom");
+    for (std::string folder; std::getline(path, folder, folder_list_separator());) add(folder);
+    for (const std::string& folder : system_iwad_folders()) add(folder);
     return folders;
 }
 

@@ -41,7 +41,7 @@ std::string start_failure_line(const exec::ProgramStart& start, const DosboxChoi
         return dos_program + " for DOSBox: no place for its settings: " + start.detail;
     case exec::StartFailure::emulator_signalled:
         return dos_program + ": DOSBox ended by signal " + std::to_string(start.end_signal) + " (" +
-               strsignal(start.end_signal) + ")";
+               exec::end_signal_name(start.end_signal) + ")";
     case exec::StartFailure::none:
     case exec::StartFailure::not_startable: break;
     }

@@ -10,10 +10,17 @@
 // The environment variable's value; "" when it is not set.
 std::string environment(const char* name);
 
+// The PATH's absolute folders. An empty or relative entry would mean the
+// game folder or one in it: never looked in.
+std::vector<std::string> path_folders();
+
+// The files a program `name` of `folders` may be, in the order they are
+// tried (on Windows, a name without an ending with each of PATHEXT's).
+std::vector<std::string> program_files_in(const std::string& name, const std::vector<std::string>& folders);
+
 // The files `name` may stand for, in the order they are tried: the name
-// itself when it names a path, else each absolute PATH folder with it. An
-// empty or relative PATH entry would mean the game folder or one in it:
-// never looked in.
+// itself when it names a path, else the program of that name in each of
+// path_folders().
 std::vector<std::string> program_candidates(const std::string& name);
 
 // Whether a program that opens a window of its own (DOSBox, through SDL) has

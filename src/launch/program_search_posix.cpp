@@ -9,13 +9,23 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-std::vector<std::string> program_candidates(const std::string& name) {
-    if (name.find('/') != std::string::npos) return {name};
-    std::vector<std::string> candidates;
+std::vector<std::string> path_folders() {
+    std::vector<std::string> folders;
     std::istringstream path(environment("PATH"));
     for (std::string folder; std::getline(path, folder, ':');)
-        if (!folder.empty() && folder[0] == '/') candidates.push_back(folder + "/" + name);
-    return candidates;
+        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+    return folders;
+}
+
+std::vector<std::string> program_files_in(const std::string& name, const std::vector<std::string>& folders) {
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) files.push_back(folder + "/" + name);
+    return files;
+}
+
+std::vector<std::string> program_candidates(const std::string& name) {
+    if (name.find('/') != std::string::npos) return {name};
+    return program_files_in(name, path_folders());
 }
 
 // X11, Wayland, or a driver named outright.

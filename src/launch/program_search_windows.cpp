@@ -41,16 +41,26 @@ std::string environment(const char* name) {
     return value != nullptr ? pc::utf8_text(value) : "";
 }
 
-std::vector<std::string> program_candidates(const std::string& name) {
-    if (name.find_first_of("/\\:") != std::string::npos) return names_for(name);
-    std::vector<std::string> candidates;
-    for (const std::string& folder : split(environment("PATH"), ';')) {
-        if (!absolute_folder(folder)) continue;
+std::vector<std::string> path_folders() {
+    std::vector<std::string> folders;
+    for (const std::string& folder : split(environment("PATH"), ';'))
+        if (absolute_folder(folder)) folders.push_back(folder);
+    return folders;
+}
+
+std::vector<std::string> program_files_in(const std::string& name, const std::vector<std::string>& folders) {
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
         bool ends_in_separator = folder.back() == '\\' || folder.back() == '/';
         for (const std::string& file : names_for(name))
-            candidates.push_back(folder + (ends_in_separator ? "" : "\\") + file);
+            files.push_back(folder + (ends_in_separator ? "" : "\\") + file);
     }
-    return candidates;
+    return files;
+}
+
+std::vector<std::string> program_candidates(const std::string& name) {
+    if (name.find_first_of("/\\:") != std::string::npos) return names_for(name);
+    return program_files_in(name, path_folders());
 }
 
 // DOSBox for Windows always has the desktop for its window.
