@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-<<<<<<< HEAD
-// Which DOS-headed files a POSIX system runs itself: none.
-=======
 // Which DOS-headed files a POSIX system runs itself (none), and its names
 // for the signals that end a program.
 #include "exec/exec.h"
->>>>>>> win3
 #include "exec/system.h"
 
 #include <cstring>
