@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -130,6 +131,11 @@ void observe_menu(const window::Drawn& drawn) {
     output_shown = screen_holds(display, "Press any key continue...");
     help_shown = screen_holds(display, "-skip : skips");
     if (output_shown) note("after-game " + row_bytes(display, 1) + row_bytes(display, 2) + row_bytes(display, 3));
+    if (output_shown) {
+        char colours[8];
+        std::snprintf(colours, sizeof colours, "%02X %02X", display.text[1][0].attribute, display.text[1][7].attribute);
+        note("after-game-colour " + std::string(colours));
+    }
 }
 
 void answer_quit_with_yes() {
@@ -217,7 +223,10 @@ TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
 
 TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
     TempDir dir;
-    write_game_folder(dir, "#!/bin/sh\nprintf 'First line\\n'\nprintf '\\033[31mSecond line\\n' >&2\n");
+    // UTF-8 and colour sequences, as a Linux program writes them.
+    write_game_folder(dir,
+                      "#!/bin/sh\nprintf 'Gr\\303\\274\\303\\237e \\342\\224\\200\\342\\202\\254\\n'\n"
+                      "printf '\\033[1;31mSecond\\033[0m line\\033[K\\n' >&2\n");
     reset_flags();
     WindowRun run = run_in_window({"-skip"}, dir.path(), observe_menu, [] {
         wait_for([] { return menus_drawn == 1; });
@@ -230,9 +239,13 @@ TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
     EXPECT_EQ(run.exit_code, 0);
     std::vector<std::string> after = run.tagged("after-game");
     ASSERT_FALSE(after.empty());
-    std::string line = "First line" + std::string(70, ' ') + "\x1B[31mSecond line" + std::string(64, ' ') +
-                       "Press any key continue..." + std::string(55, ' ');
+    std::string line =
+        "Gr\x81\xE1"
+        "e \xC4?" +
+        std::string(72, ' ') + "Second line" + std::string(69, ' ') + "Press any key continue..." +
+        std::string(55, ' ');
     EXPECT_EQ(after.back(), line);
+    EXPECT_EQ(run.tagged("after-game-colour").back(), "0C 07");
 }
 
 TEST(WindowEndToEnd, HelpKeepsTheWindowUntilAKeyAndClosingIsAQuit) {
