@@ -138,6 +138,32 @@ void observe_menu(const window::Drawn& drawn) {
     }
 }
 
+// The window's size, set by the launcher's thread at its next picture.
+std::atomic<int> resize_width{0}, resize_height{0};
+std::atomic<bool> resized{false};
+
+void observe_clicks(const window::Drawn& drawn) {
+    observe_menu(drawn);
+    if (resize_width == 0) return;
+    SDL_SetWindowSize(child_host().sdl_window(), resize_width, resize_height);
+    resize_width = 0;
+    resized = true;
+}
+
+void resize_window(int width, int height) {
+    resized = false;
+    resize_height = height;
+    resize_width = width;
+    push_motion(360, 270);  // a picture to draw, in the middle of the old size and the new
+    wait_for([] { return resized.load(); });
+    sleep_ms(200);
+}
+
+std::string pointer_cell() {
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    return std::to_string(mouse.x / 8 + 1) + "," + std::to_string(mouse.y / 8 + 1);
+}
+
 void answer_quit_with_yes() {
     tap_key(SDL_SCANCODE_ESCAPE);
     wait_for([] { return question_shown.load(); });
@@ -273,4 +299,66 @@ TEST(WindowEndToEnd, HelpKeepsTheWindowUntilAKeyAndClosingIsAQuit) {
     // A window kept open would have held the run until the child's time ran out.
     EXPECT_EQ(closed.exit_code, 0);
     EXPECT_EQ(std::count(closed.notes.begin(), closed.notes.end(), "closing"), 1);
+}
+
+TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun run = run_in_window({"-skip"}, dir.path(), observe_clicks, [] {
+        wait_for([] { return menus_drawn == 1; });
+        // A tap: the press and the release in one batch, on the volume's "-".
+        click_cell(41, 5, 0);
+        sleep_ms(300);
+        // On the list's down arrow, the menu drawn anew: the PC's pointer
+        // shows at the top left, and a click without a move acts there.
+        move_to_cell(35, 14);
+        sleep_ms(200);
+        tap_key(SDL_SCANCODE_ESCAPE);
+        wait_for([] { return question_shown.load(); });
+        tap_key(SDL_SCANCODE_N);
+        // After the curtain.
+        wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+        sleep_ms(200);
+        note("pointer-after-redraw " + pointer_cell());
+        window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+        int down_arrow_x = area.x + (34 * 8 + 4) * area.width / 640,
+            down_arrow_y = area.y + (13 * 8 + 4) * area.height / 200;
+        push_button(down_arrow_x, down_arrow_y, true);
+        sleep_ms(100);
+        push_button(down_arrow_x, down_arrow_y, false);
+        sleep_ms(300);
+        // A taller window: a click in the bar above [X] (column 5) asks nothing.
+        resize_window(720, 900);
+        push_motion(40, 90);
+        push_button(40, 90, true);
+        sleep_ms(100);
+        push_button(40, 90, false);
+        wait_for([] { return question_shown.load(); }, 2500);  // the question comes after a curtain
+        note(std::string("question-after-bar ") + (question_shown ? "shown" : "none"));
+        if (question_shown) {
+            tap_key(SDL_SCANCODE_N);
+            wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+        }
+        // A wider one: over a side bar the PC's pointer stays put.
+        resize_window(1000, 540);
+        push_motion(300, 270);
+        sleep_ms(200);
+        note("pointer-in-picture " + pointer_cell());
+        push_motion(70, 270);
+        sleep_ms(200);
+        note("pointer-after-bar " + pointer_cell());
+        answer_quit_with_yes();
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> slider = run.tagged("slider");
+    ASSERT_GE(slider.size(), 2u);
+    EXPECT_EQ(slider[1].substr(14, 3), "\xFE\xC4+");
+    EXPECT_EQ(run.tagged("pointer-after-redraw"), std::vector<std::string>{"1,1"});
+    // The level never left 1: the click did not reach the down arrow.
+    EXPECT_EQ(run.tagged("level").size(), 1u);
+    EXPECT_EQ(run.tagged("question-after-bar"), std::vector<std::string>{"none"});
+    std::vector<std::string> inside = run.tagged("pointer-in-picture");
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(run.tagged("pointer-after-bar"), inside);
 }

@@ -142,6 +142,7 @@ uint64_t WindowHost::next_blink_ms() {
 // changed, or the window needs it. Returns whether what it shows changed.
 bool WindowHost::present(bool force) {
     if (renderer_ == nullptr || hidden_) return false;
+    follow_program_pointer();
     const pc::Display& display = pc::display();
     bool text = display.video_mode == pc::VIDEO_MODE_TEXT;
     TextLook look = text ? look_now() : TextLook{};
@@ -179,25 +180,47 @@ bool WindowHost::present(bool force) {
 void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     open_window();
     pass_active_ = present() || pass_active_;
-    bool quiet = end_of_pass && !pass_active_ && pc::keyboard_buffer_empty();
+    if (end_of_pass && passes_to_hold_ > 0) --passes_to_hold_;
+    bool quiet = end_of_pass && !pass_active_ && pc::keyboard_buffer_empty() && waiting_.empty();
     if (end_of_pass) pass_active_ = false;
     for (;;) {
-        uint64_t now = now_ms();
-        uint64_t until = std::min({quiet ? NEVER : wake_at_ms, keyboard_.next_repeat_ms(), next_blink_ms()});
-        int timeout = static_cast<int>(std::min(until > now ? until - now : 0, LONGEST_WAIT_MS));
-        SDL_Event event;
-        bool got = SDL_WaitEventTimeout(&event, timeout) != 0;
-        ++wake_ups;
-        bool input = got && handle(event);
-        while (SDL_PollEvent(&event)) input = handle(event) || input;
+        bool input = hand_over_events(end_of_pass);
         input = keyboard_.repeat_due(now_ms()) || input;
         present();
         if (input) {
             pass_active_ = true;
             return;
         }
-        if (!quiet && now_ms() >= wake_at_ms) return;
+        uint64_t now = now_ms();
+        if (!quiet && now >= wake_at_ms) return;
+        uint64_t until = std::min({quiet ? NEVER : wake_at_ms, keyboard_.next_repeat_ms(), next_blink_ms()});
+        bool can_hand_over = !waiting_.empty() && passes_to_hold_ == 0;
+        take_events(can_hand_over ? 0 : static_cast<int>(std::min(until > now ? until - now : 0, LONGEST_WAIT_MS)));
     }
+}
+
+// Waits up to timeout_ms for an event, then takes every one there is.
+void WindowHost::take_events(int timeout_ms) {
+    SDL_Event event;
+    bool got = SDL_WaitEventTimeout(&event, timeout_ms) != 0;
+    ++wake_ups;
+    if (got) waiting_.push_back(event);
+    while (SDL_PollEvent(&event)) waiting_.push_back(event);
+}
+
+// Hands the waiting events to the PC, up to the first that changes its
+// buttons. Returns whether the PC received input.
+bool WindowHost::hand_over_events(bool end_of_pass) {
+    bool input = false;
+    while (!waiting_.empty() && passes_to_hold_ == 0) {
+        SDL_Event event = waiting_.front();
+        waiting_.pop_front();
+        uint16_t buttons = pc::mouse_driver().buttons;
+        input = handle(event) || input;
+        // Seen by the pass under way only if it has not looked yet.
+        if (pc::mouse_driver().buttons != buttons) passes_to_hold_ = end_of_pass ? 1 : 2;
+    }
+    return input;
 }
 
 // Returns whether the PC received input.
@@ -216,13 +239,10 @@ bool WindowHost::handle(const SDL_Event& event) {
         return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP: return handle_key(event);
-    case SDL_MOUSEMOTION: return handle_mouse(event.motion.x, event.motion.y);
+    case SDL_MOUSEMOTION: return pointer_moved(event.motion.x, event.motion.y);
     case SDL_MOUSEBUTTONDOWN:
-        buttons_ |= button_bit(event.button.button);
-        return handle_mouse(event.button.x, event.button.y);
     case SDL_MOUSEBUTTONUP:
-        buttons_ &= static_cast<uint16_t>(~button_bit(event.button.button));
-        return handle_mouse(event.button.x, event.button.y);
+        return button_changed(event.button.button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
     default: return false;
     }
 }
@@ -247,14 +267,48 @@ bool WindowHost::handle_key(const SDL_Event& event) {
     return keyboard_.key_down(scancode, now_ms());
 }
 
-bool WindowHost::handle_mouse(int x, int y) {
+// Over the black bars the desktop's pointer shows and the PC's stays put.
+bool WindowHost::pointer_moved(int x, int y) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     int16_t virtual_x = 0, virtual_y = 0;
-    bool over_picture = virtual_position(picture_area(width, height), x, y, virtual_x, virtual_y);
-    SDL_ShowCursor(over_picture ? SDL_DISABLE : SDL_ENABLE);
+    over_picture_ = virtual_position(picture_area(width, height), x, y, virtual_x, virtual_y);
+    SDL_ShowCursor(over_picture_ ? SDL_DISABLE : SDL_ENABLE);
+    if (!over_picture_) return false;
     pc::mouse_input(virtual_x, virtual_y, buttons_);
+    given_x_ = pc::mouse_driver().x;
+    given_y_ = pc::mouse_driver().y;
     return true;
+}
+
+// A press reaches the PC only over the picture, and its release wherever it
+// is made. The button acts where the PC's pointer shows.
+bool WindowHost::button_changed(uint8_t button, bool down, int x, int y) {
+    uint16_t bit = button_bit(button);
+    if (bit == 0 || down == ((buttons_ & bit) != 0)) return false;
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    bool program_moved = mouse.x != given_x_ || mouse.y != given_y_;
+    if (!program_moved && !pointer_moved(x, y) && down) return false;
+    if (program_moved && down && !over_picture_) return false;
+    buttons_ = static_cast<uint16_t>(down ? buttons_ | bit : buttons_ & ~bit);
+    pc::mouse_input(mouse.x, mouse.y, buttons_);
+    return true;
+}
+
+// The program moved the PC's pointer (the menu puts it at the top left when
+// it draws itself anew): the desktop's follows while it is over the picture,
+// so that both show the same cell.
+void WindowHost::follow_program_pointer() {
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    if (mouse.x == given_x_ && mouse.y == given_y_) return;
+    if (!over_picture_ || SDL_GetMouseFocus() != window_) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    Area area = picture_area(width, height);
+    SDL_WarpMouseInWindow(window_, area.x + (mouse.x * area.width + 639) / 640,
+                          area.y + (mouse.y * area.height + 199) / 200);
+    given_x_ = mouse.x;
+    given_y_ = mouse.y;
 }
 
 void WindowHost::toggle_full_screen() {
@@ -281,6 +335,8 @@ void WindowHost::after_program() {
     // What was typed at the hidden window was meant for the program.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    waiting_.clear();
+    passes_to_hold_ = 0;
     keyboard_.release_all();
     buttons_ = 0;
     pc::mouse_input(pc::mouse_driver().x, pc::mouse_driver().y, 0);
