@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -59,36 +60,57 @@ int highest_dac_level(const pc::Display& display) {
     return highest;
 }
 
-// The rendered window's pixels at the middle of each of a cell's 9 by 16
-// picture pixels equal the cell's glyph in its colours (the pointer's where
-// it stands). Returns the cells that differ.
+// The window's pixel, along one axis, that shows only the picture's pixel
+// `at` (of `size`): scaled to a whole multiple `scaled`, then smoothed to
+// `area`, a window pixel blends the two multiples its centre falls between.
+// -1 when every pixel showing it blends it with a neighbour.
+int unblended_pixel(int at, int size, int scaled, int area) {
+    int times = scaled / size;
+    for (int pixel = at * area / size; pixel <= (at + 1) * area / size && pixel < area; ++pixel) {
+        double centre = (pixel + 0.5) * scaled / area - 0.5;
+        int below = static_cast<int>(std::floor(centre));
+        int above = centre - below < 1e-9 ? below : below + 1;  // a centre on a pixel takes that one alone
+        if (std::max(below, 0) / times == at && std::min(above, scaled - 1) / times == at) return pixel;
+    }
+    return -1;
+}
+
+// Each of the rows' picture pixels that the window shows unblended is the
+// cell's glyph in its colours (the pointer's where it stands). Returns the
+// cells that differ.
 std::string cells_that_differ(const window::Drawn& drawn, const std::vector<int>& rows) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(drawn.renderer, &width, &height);
     std::vector<window::Pixel> shown(static_cast<size_t>(width) * height);
     SDL_RenderReadPixels(drawn.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4);
     const pc::MouseDriver& mouse = pc::mouse_driver();
+    window::TextLook look;
+    look.cursor_on = false;
+    if (pc::mouse_pointer_visible()) look.pointer_column = mouse.x / 8, look.pointer_row = mouse.y / 8;
+    std::vector<window::Pixel> expected(window::TEXT_WIDTH * window::TEXT_HEIGHT);
+    window::draw_text_screen(*drawn.display, pc::text_font(), look, expected.data());
+    window::Steps steps =
+        window::picture_steps(width, height, window::TEXT_WIDTH, window::TEXT_HEIGHT, window::Scaling::SHARP);
     std::string differ;
+    int looked_at = 0;
     for (int row : rows) {
         for (int column = 1; column <= pc::TEXT_COLUMNS; ++column) {
-            pc::Cell cell = drawn.display->text[row - 1][column - 1];
-            bool pointer = pc::mouse_pointer_visible() && mouse.x / 8 == column - 1 && mouse.y / 8 == row - 1;
-            if (pointer) cell.attribute = window::pointer_attribute(cell.attribute);
-            window::Pixel glyph[window::CELL_HEIGHT * window::CELL_WIDTH];
-            window::draw_cell(pc::text_font(), cell, true, glyph, window::CELL_WIDTH);
-            for (int y = 0; y < window::CELL_HEIGHT; ++y)
-                for (int x = 0; x < window::CELL_WIDTH; ++x) {
-                    int px = drawn.area.x + (2 * ((column - 1) * window::CELL_WIDTH + x) + 1) * drawn.area.width /
-                                                (2 * window::TEXT_WIDTH);
-                    int py = drawn.area.y + (2 * ((row - 1) * window::CELL_HEIGHT + y) + 1) * drawn.area.height /
-                                                (2 * window::TEXT_HEIGHT);
-                    if (shown[static_cast<size_t>(py) * width + px] != glyph[y * window::CELL_WIDTH + x]) {
-                        differ += std::to_string(column) + "," + std::to_string(row) + " ";
-                        x = window::CELL_WIDTH, y = window::CELL_HEIGHT;
-                    }
+            bool same = true;
+            for (int y = (row - 1) * window::CELL_HEIGHT; y < row * window::CELL_HEIGHT; ++y)
+                for (int x = (column - 1) * window::CELL_WIDTH; x < column * window::CELL_WIDTH; ++x) {
+                    int px = unblended_pixel(x, window::TEXT_WIDTH, steps.scaled_width, drawn.area.width);
+                    int py = unblended_pixel(y, window::TEXT_HEIGHT, steps.scaled_height, drawn.area.height);
+                    if (px < 0 || py < 0) continue;
+                    ++looked_at;
+                    size_t index = static_cast<size_t>(drawn.area.y + py) * width + drawn.area.x + px;
+                    same = same && shown[index] == expected[static_cast<size_t>(y) * window::TEXT_WIDTH + x];
                 }
+            if (!same) differ += std::to_string(column) + "," + std::to_string(row) + " ";
         }
     }
+    // Most lines show unblended somewhere; a scaling that blends them all would hide a wrong glyph.
+    if (looked_at < static_cast<int>(rows.size()) * window::TEXT_WIDTH * window::CELL_HEIGHT / 2)
+        differ += "(only " + std::to_string(looked_at) + " pixels unblended)";
     return differ;
 }
 

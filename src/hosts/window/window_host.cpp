@@ -50,7 +50,10 @@ uint16_t button_bit(uint8_t sdl_button) {
 
 }  // namespace
 
-WindowHost::WindowHost() : pixels_(TEXT_WIDTH * TEXT_HEIGHT), shown_(std::make_unique<pc::Display>()) {
+WindowHost::WindowHost()
+    : scaling_(scaling_asked(std::getenv("BRK2LNCH_SCALE"))),
+      pixels_(TEXT_WIDTH * TEXT_HEIGHT),
+      shown_(std::make_unique<pc::Display>()) {
     // The pointer is always there, as a mouse is on a desktop.
     pc::mouse_driver().installed = true;
 }
@@ -163,14 +166,55 @@ bool WindowHost::present(bool force) {
     SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * static_cast<int>(sizeof(Pixel)));
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    Area area = picture_area(output_width, output_height);
-    SDL_Rect target = {area.x, area.y, area.width, area.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    int height = text ? TEXT_HEIGHT : pc::GRAPHICS_HEIGHT;
+    Steps steps = picture_steps(output_width, output_height, width, height, scaling_);
+    draw_scaled(texture, width, height, steps);
+    Area area = steps.area;
     if (on_drawn) on_drawn(Drawn{now_ms(), &display, renderer_, area});
     SDL_RenderPresent(renderer_);
     return changed;
+}
+
+// The picture into its area: each pixel repeated to the whole multiple and
+// smoothed from there when the area is no whole multiple of the picture,
+// else straight. The repeating is done here rather than by drawing into a
+// texture, which not every renderer does in full.
+void WindowHost::draw_scaled(SDL_Texture* picture, int width, int height, const Steps& steps) {
+    SDL_Texture* shown = picture;
+    if (steps.smoothed() && (steps.scaled_width != width || steps.scaled_height != height)) {
+        if (scaled_width_ != steps.scaled_width || scaled_height_ != steps.scaled_height) {
+            if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
+            scaled_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                steps.scaled_width, steps.scaled_height);
+            if (scaled_texture_ != nullptr) SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+            scaled_width_ = steps.scaled_width;
+            scaled_height_ = steps.scaled_height;
+            scaled_pixels_.resize(static_cast<size_t>(scaled_width_) * scaled_height_);
+        }
+        if (scaled_texture_ != nullptr) {
+            repeat_pixels(pixels_.data(), width, height, scaled_width_ / width, scaled_height_ / height,
+                          scaled_pixels_.data());
+            SDL_UpdateTexture(scaled_texture_, nullptr, scaled_pixels_.data(),
+                              scaled_width_ * static_cast<int>(sizeof(Pixel)));
+            shown = scaled_texture_;
+        }
+    } else if (steps.smoothed()) {
+        SDL_SetTextureScaleMode(picture, SDL_ScaleModeLinear);
+    }
+    SDL_Rect target = {steps.area.x, steps.area.y, steps.area.width, steps.area.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
+    if (shown == picture) SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+}
+
+Area WindowHost::area_in_window() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    bool text = pc::display().video_mode == pc::VIDEO_MODE_TEXT;
+    return picture_steps(width, height, text ? TEXT_WIDTH : pc::GRAPHICS_WIDTH,
+                         text ? TEXT_HEIGHT : pc::GRAPHICS_HEIGHT, scaling_)
+        .area;
 }
 
 // Present, then wait in SDL's event wait for input, the wake-up moment, a
@@ -269,10 +313,8 @@ bool WindowHost::handle_key(const SDL_Event& event) {
 
 // Over the black bars the desktop's pointer shows and the PC's stays put.
 bool WindowHost::pointer_moved(int x, int y) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
     int16_t virtual_x = 0, virtual_y = 0;
-    over_picture_ = virtual_position(picture_area(width, height), x, y, virtual_x, virtual_y);
+    over_picture_ = virtual_position(area_in_window(), x, y, virtual_x, virtual_y);
     SDL_ShowCursor(over_picture_ ? SDL_DISABLE : SDL_ENABLE);
     if (!over_picture_) return false;
     pc::mouse_input(virtual_x, virtual_y, buttons_);
@@ -302,9 +344,7 @@ void WindowHost::follow_program_pointer() {
     const pc::MouseDriver& mouse = pc::mouse_driver();
     if (mouse.x == given_x_ && mouse.y == given_y_) return;
     if (!over_picture_ || SDL_GetMouseFocus() != window_) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    Area area = picture_area(width, height);
+    Area area = area_in_window();
     SDL_WarpMouseInWindow(window_, area.x + (mouse.x * area.width + 639) / 640,
                           area.y + (mouse.y * area.height + 199) / 200);
     given_x_ = mouse.x;
@@ -372,9 +412,10 @@ void WindowHost::finish() {
     }
     if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
     if (graphics_texture_ != nullptr) SDL_DestroyTexture(graphics_texture_);
+    if (scaled_texture_ != nullptr) SDL_DestroyTexture(scaled_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    text_texture_ = graphics_texture_ = nullptr;
+    text_texture_ = graphics_texture_ = scaled_texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     if (connected_) SDL_Quit();

@@ -81,6 +81,8 @@ private:
     bool pointer_moved(int x, int y);
     bool button_changed(uint8_t button, bool down, int x, int y);
     void follow_program_pointer();
+    Area area_in_window();
+    void draw_scaled(SDL_Texture* picture, int width, int height, const Steps& steps);
     uint64_t next_blink_ms();
     void wait_for_key_or_close();
 
@@ -89,6 +91,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
     SDL_Texture* graphics_texture_ = nullptr;
+    // The sharp scaling's whole-multiple step, smoothed from.
+    SDL_Texture* scaled_texture_ = nullptr;
+    int scaled_width_ = 0, scaled_height_ = 0;
+    std::vector<Pixel> scaled_pixels_;
+    Scaling scaling_;
     std::vector<Pixel> pixels_;
 
     WindowKeyboard keyboard_;
