@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -383,4 +385,37 @@ TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
     std::vector<std::string> inside = run.tagged("pointer-in-picture");
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(run.tagged("pointer-after-bar"), inside);
+}
+
+// Without a graphics card, OpenGL is drawn by the CPU: the window takes SDL's
+// software path, which draws the same picture without the rasteriser's
+// threads and memory.
+TEST(WindowEndToEnd, WithoutAGraphicsCardTheWindowDrawsInSoftware) {
+    std::error_code none;
+    for (const auto& node : std::filesystem::directory_iterator("/dev/dri", none))
+        if (node.path().filename().string().rfind("renderD", 0) == 0) GTEST_SKIP() << "a graphics card is there";
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun run = run_in_window(
+        {"-skip"}, dir.path(),
+        [](const window::Drawn& drawn) {
+            observe_menu(drawn);
+            SDL_RendererInfo info;
+            if (menus_drawn == 1 && SDL_GetRendererInfo(drawn.renderer, &info) == 0)
+                note(std::string("renderer ") + info.name);
+        },
+        [] {
+            wait_for([] { return menus_drawn == 1; });
+            sleep_ms(300);
+            std::ifstream status("/proc/self/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("Threads:", 0) == 0) note("threads " + std::to_string(std::atoi(line.c_str() + 8)));
+            answer_quit_with_yes();
+        });
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_FALSE(run.tagged("renderer").empty());
+    EXPECT_EQ(run.tagged("renderer").front(), "software");
+    // The launcher's and the script's.
+    EXPECT_EQ(run.tagged("threads"), std::vector<std::string>{"2"});
 }

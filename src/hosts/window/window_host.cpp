@@ -7,7 +7,11 @@
 #include "pc/pc.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace window {
 
@@ -24,6 +29,8 @@ constexpr uint64_t NEVER = UINT64_MAX;
 // The longest single wait: a host that is asked to wait for ever still
 // looks at the clock now and then.
 constexpr uint64_t LONGEST_WAIT_MS = 60000;
+// How long the question of which OpenGL there is may take.
+constexpr int PROBE_LIMIT_MS = 3000;
 
 bool same_look(const TextLook& a, const TextLook& b) {
     return a.cursor_on == b.cursor_on && a.blinking_on == b.blinking_on && a.pointer_column == b.pointer_column &&
@@ -46,6 +53,56 @@ uint16_t button_bit(uint8_t sdl_button) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
     }
+}
+
+// Whether the OpenGL that SDL draws with here is a software rasteriser.
+bool opengl_is_software() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_GLContext context = probe != nullptr ? SDL_GL_CreateContext(probe) : nullptr;
+    if (context == nullptr) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GL_RENDERER = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* renderer = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+    std::string name = renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
+    bool software = false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        software = software || name.find(rasteriser) != std::string::npos;
+    return software;
+}
+
+// Asked in a child process, before this one connects: a rasteriser, once
+// loaded, keeps its memory and threads for the life of the process.
+bool only_software_opengl() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        char answer = opengl_is_software() ? 's' : 'h';
+        _exit(write(ends[1], &answer, 1) == 1 ? 0 : 1);
+    }
+    close(ends[1]);
+    char answer = 'h';
+    pollfd ready = {ends[0], POLLIN, 0};
+    if (child < 0 || poll(&ready, 1, PROBE_LIMIT_MS) != 1 || read(ends[0], &answer, 1) != 1) answer = 'h';
+    close(ends[0]);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return answer == 's';
+}
+
+// SDL's own software path where OpenGL would be drawn by the CPU anyway:
+// the same picture, at a tenth of the CPU and memory and without the
+// rasteriser's threads. A choice made in the environment stands.
+void choose_renderer() {
+    if (std::getenv("SDL_RENDER_DRIVER") != nullptr || std::getenv("SDL_FRAMEBUFFER_ACCELERATION") != nullptr) return;
+    if (!only_software_opengl()) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 }  // namespace
@@ -97,6 +154,14 @@ void WindowHost::video_mode_changed() {
 
 void WindowHost::open_window() {
     if (window_ != nullptr || !connected_) return;
+    // Asked only now, so that a run that never opens the window (the help
+    // into a pipe) does not pay for it; the child connects on its own.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    choose_renderer();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
+        _exit(1);
+    }
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                                WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
