@@ -7,9 +7,11 @@
 #include "pc/pc.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,15 @@ void choose_renderer() {
     if (!only_software_opengl()) return;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Whether the display's end of a connection is still there.
+bool connection_open(int fd) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) < 0) return true;
+    if (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    char byte;
+    return !(ready.revents & POLLIN) || recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
 }
 
 }  // namespace
@@ -287,6 +298,7 @@ Area WindowHost::area_in_window() {
 // took no input and left no key in the buffer the next pass would do the
 // same: the wait is then for input alone, so an idle menu costs no wake-ups.
 void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
+    end_if_display_lost();
     open_window();
     pass_active_ = present() || pass_active_;
     if (end_of_pass && passes_to_hold_ > 0) --passes_to_hold_;
@@ -437,6 +449,10 @@ void WindowHost::before_program(const std::string&, const std::vector<std::strin
 void WindowHost::after_program() {
     if (catching_output_) write_onto_screen(program_output_.take_output());
     catching_output_ = false;
+    // The display ended while the program ran (a logout): the run ends at
+    // the launcher's next wait, once the program's start has cleaned up.
+    display_lost_ = !display_open();
+    if (display_lost_) return;
     // What was typed at the hidden window was meant for the program.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
@@ -450,6 +466,25 @@ void WindowHost::after_program() {
     hidden_ = false;
     repaint_due_ = true;
     present();
+}
+
+// Only an X display can be looked at without a call that would wait on it.
+bool WindowHost::display_open() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ == nullptr || !SDL_GetWindowWMInfo(window_, &info)) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return connection_open(ConnectionNumber(info.info.x11.display));
+#endif
+    return true;
+}
+
+// Once: the exit handlers that follow may wait on the host too.
+void WindowHost::end_if_display_lost() {
+    if (!display_lost_ || ending_) return;
+    ending_ = true;
+    std::fprintf(stderr, "brk2lnch: the display has gone\n");
+    std::exit(1);
 }
 
 void WindowHost::wait_for_key_or_close() {
@@ -469,6 +504,10 @@ void WindowHost::finish() {
     if (finished_) return;
     finished_ = true;
     if (catching_output_) program_output_.take_output();
+    // Nothing more goes to a display that has gone: a call would wait for
+    // its answer for ever.
+    display_lost_ = display_lost_ || !display_open();
+    if (display_lost_) return;
     if (!close_at_once_ && connected_ && stdout_is_screen()) {
         open_window();
         if (hidden_) SDL_ShowWindow(window_);

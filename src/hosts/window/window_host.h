@@ -85,6 +85,8 @@ private:
     void draw_scaled(SDL_Texture* picture, int width, int height, const Steps& steps);
     uint64_t next_blink_ms();
     void wait_for_key_or_close();
+    bool display_open();
+    void end_if_display_lost();
 
     bool connected_ = false;
     SDL_Window* window_ = nullptr;
@@ -124,6 +126,8 @@ private:
     bool pass_active_ = true;
     bool close_at_once_ = false;
     bool finished_ = false;
+    bool display_lost_ = false;
+    bool ending_ = false;
 };
 
 // Creates the host and installs it in the PC, which finishes it at exit;
