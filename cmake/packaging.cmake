@@ -1,5 +1,6 @@
 # Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
-# (DESTDIR honoured) puts the two programs in bin/, their manual pages in
+# (DESTDIR honoured) puts the two programs in bin/, the window's module in
+# lib/brk2lnch/, their manual pages in
 # share/man/man6/ and the README, the changelog and the copyright in
 # share/doc/brk2lnch/. `cpack -G DEB` in BUILD makes the .deb from the same.
 include(GNUInstallDirs)
@@ -9,6 +10,8 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS brk2lnch brk2lnch-dat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The hosts loaded when chosen (the window), in a folder of the launcher's own.
+install(TARGETS ${host_modules} LIBRARY DESTINATION ${module_folder})
 
 # Debian wants manual pages and changelogs compressed, with no time stamp
 # inside so that the same sources give the same package.

@@ -1,9 +1,10 @@
 // The shipped launcher: on the terminal host, or in a window of its own. The
-// one file that names hosts; each is one line of `offers`.
+// one file that names hosts; each is one line of `offers`. The window is a
+// module (host_module.h), loaded only when it is chosen.
 #include "core/host_choice.h"
+#include "core/host_module.h"
 #include "core/launcher.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #include "pc/host.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ bool install_terminal(std::string& /*error*/) {
 }
 
 bool install_window(std::string& error) {
-    if (window::install_window_host(error) != nullptr) return true;
+    if (install_host_module("window", error)) return true;
     error = "no window can be opened: " + error;
     return false;
 }

@@ -35,4 +35,11 @@ lintian --fail-on error "$deb" 2>"$scratch/lintian-errors" || fail "lintian: $(c
 
 dpkg-deb --extract "$deb" "$scratch/unpacked"
 "$scratch/unpacked/usr/games/brk2lnch-dat" help >/dev/null || fail "the packaged brk2lnch-dat does not run"
+grep -q "/brk2lnch/brk2lnch-window\.so\$" <<<"$contents" || fail "the window's module is not in the package"
+# The packaged launcher finds the window's module from /usr/games, and
+# links no SDL itself.
+! ldd "$scratch/unpacked/usr/games/brk2lnch" | grep -q libSDL2 || fail "the packaged brk2lnch links SDL"
+out=$(cd "$build/demo-game" && BRK2LNCH_HOST=window SDL_VIDEODRIVER=offscreen \
+      "$scratch/unpacked/usr/games/brk2lnch" -? </dev/null) || fail "the packaged brk2lnch -? in the window: $out"
+[[ $out == *"-skip : skips"* ]] || fail "the packaged brk2lnch -? in the window printed: $out"
 echo "$(basename "$deb") built, listed and lintian-clean"
