@@ -86,6 +86,7 @@ private:
     uint64_t next_blink_ms();
     void wait_for_key_or_close();
     bool display_open();
+    bool window_manager_present();
     void end_if_display_lost();
 
     bool connected_ = false;
@@ -127,6 +128,11 @@ private:
     bool close_at_once_ = false;
     bool finished_ = false;
     bool display_lost_ = false;
+    // Full screen made by the host itself, and the window's place before.
+    bool covering_screen_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;
     bool ending_ = false;
 };
 
