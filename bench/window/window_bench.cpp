@@ -126,10 +126,9 @@ bool idle_figures(const std::string& folder) {
     return ok;
 }
 
-// No goal: on a machine without a graphics card, as here, SDL draws through
-// Mesa's software OpenGL, whose rasterising threads take most of this CPU
-// for each of the fade's 64 pictures; the figure shows what such a desktop
-// pays, and that the fade draws each step once.
+// No goal: the figure shows what a desktop pays for the fade's 64 pictures
+// (without a graphics card, on SDL's software path), and that the fade
+// draws each step once.
 bool fade_figures(const std::string& folder, const char* driver) {
     WindowRun run = run_in_window({}, folder, watch, [] {
         wait_for([] { return prompt.load(); });
@@ -148,8 +147,7 @@ bool fade_figures(const std::string& folder, const char* driver) {
         "title fade, SDL video driver %s (%.0f ms from its first picture to the prompt, %.0f pictures drawn, %.0f "
         "wake-ups):\n",
         driver, wall, number_after(run, "fade-frames"), number_after(run, "fade-wake-ups"));
-    std::printf("  %-52s %10.3f      (no goal: without a graphics card, mostly Mesa's software OpenGL)\n",
-                "CPU, share of one core", share);
+    std::printf("  %-52s %10.3f      (no goal)\n", "CPU, share of one core", share);
     std::printf("  %-52s %10.1f MB   (no goal)\n", "memory at the fade's end (resident)",
                 number_after(run, "fade-memory"));
     std::printf("  %-52s %10.0f      (no goal)\n", "threads at the fade's end", number_after(run, "fade-threads"));
