@@ -169,7 +169,12 @@ void WindowHost::open_window() {
     // into a pipe) does not pay for it; the child connects on its own.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     choose_renderer();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // An X server left without clients (an Xvfb of a test) resets and
+    // refuses connections for a moment.
+    bool connected = false;
+    for (int attempt = 0; attempt < 20 && !(connected = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0); ++attempt)
+        SDL_Delay(100);
+    if (!connected) {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
