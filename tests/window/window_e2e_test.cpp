@@ -189,6 +189,9 @@ std::string pointer_cell() {
 }
 
 void answer_quit_with_yes() {
+    // A press that a loaded machine held past the typematic delay left its
+    // repeats in the buffer: they are read first, or one would answer.
+    wait_for([] { return pc::keyboard_buffer_empty(); });
     tap_key(SDL_SCANCODE_ESCAPE);
     wait_for([] { return question_shown.load(); });
     tap_key(SDL_SCANCODE_Y);
