@@ -7,8 +7,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(RENAME "${staging}/bin" "${staging}/games")
   # strip keeps the compilers' .comment and .note sections, which nothing
   # reads at run time.
-  foreach(program brk2lnch brk2lnch-dat)
+  file(GLOB modules "${staging}/lib/games/brk2lnch/*.so")
+  foreach(object "${staging}/games/brk2lnch" "${staging}/games/brk2lnch-dat" ${modules})
     execute_process(COMMAND ${CPACK_BRK2LNCH_OBJCOPY} --remove-section=.comment --remove-section=.note
-                            "${staging}/games/${program}" COMMAND_ERROR_IS_FATAL ANY)
+                            "${object}" COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 endif()

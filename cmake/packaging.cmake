@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installing, and the Debian package. `cmake --install BUILD [--prefix P]`
-# (DESTDIR honoured) puts the two programs in bin/, their manual pages in
-# share/man/man6/, the README, the changelog and the copyright in
-# share/doc/brk2lnch/, the icons in share/icons/hicolor/, the desktop entry in
-# share/applications/ and the AppStream metadata in share/metainfo/. `cpack -G DEB` in BUILD makes the .deb from the same.
+# (DESTDIR honoured) puts the two programs in bin/, the window's module in
+# lib/games/brk2lnch/, their manual pages in share/man/man6/, the README, the
+# changelog and the copyright in share/doc/brk2lnch/, the icons in
+# share/icons/hicolor/, the desktop entry in share/applications/ and the
+# AppStream metadata in share/metainfo/. `cpack -G DEB` in BUILD makes the
+# .deb from the same.
 include(GNUInstallDirs)
 
 # Installing and packaging take what the build made and build nothing more:
@@ -11,6 +13,8 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS brk2lnch brk2lnch-dat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The hosts loaded when chosen (the window), in a folder of the launcher's own.
+install(TARGETS ${host_modules} LIBRARY DESTINATION ${module_folder})
 
 # Debian wants manual pages and changelogs compressed, with no time stamp
 # inside so that the same sources give the same package.

@@ -5,8 +5,11 @@
 //     context switches) and the process's CPU, over IDLE_MS;
 //   - the title fade: the CPU it takes, as a share of one core, and the
 //     pictures drawn and event waits left during it (no goal, see below);
+//   - the process's memory (resident) and threads at the fade's end;
 //   - the time to draw and present one changed frame, text and graphics,
-//     at 1x (720 by 540) and at full-screen scale (1920 by 1080).
+//     at 1x (720 by 540) and at full-screen scale (1920 by 1080);
+//   - what the shipped launcher costs from its start to the end of `-?`
+//     (help into a pipe): CPU and page faults, beside dialog --version's.
 //
 //     window_bench [DATA_FILE]
 //
@@ -18,13 +21,17 @@
 #include "support/window_run.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -43,6 +50,15 @@ long long voluntary_switches() {
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atoll(line.c_str() + 24);
+    return -1;
+}
+
+// A field of /proc/self/status, in its own unit (kB for memory).
+long long status_field(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0) return std::atoll(line.c_str() + std::strlen(name));
     return -1;
 }
 
@@ -75,6 +91,8 @@ void watch(const window::Drawn& drawn) {
             note("fade-end " + std::to_string(bench::cpu_time_ns(getpid())) + " " + std::to_string(drawn.at_ms));
             note("fade-frames " + std::to_string(fade_frames));
             note("fade-wake-ups " + std::to_string(child_host().wake_ups - fade_wake_ups));
+            note("fade-memory " + std::to_string(status_field("VmRSS:") / 1024.0));
+            note("fade-threads " + std::to_string(status_field("Threads:")));
             prompt = true;
         }
         return;
@@ -109,10 +127,9 @@ bool idle_figures(const std::string& folder) {
     return ok;
 }
 
-// No goal: on a machine without a graphics card, as here, SDL draws through
-// Mesa's software OpenGL, whose rasterising threads take most of this CPU
-// for each of the fade's 64 pictures; the figure shows what such a desktop
-// pays, and that the fade draws each step once.
+// No goal: the figure shows what a desktop pays for the fade's 64 pictures
+// (without a graphics card, on SDL's software path), and that the fade
+// draws each step once.
 bool fade_figures(const std::string& folder, const char* driver) {
     WindowRun run = run_in_window({}, folder, watch, [] {
         wait_for([] { return prompt.load(); });
@@ -131,8 +148,10 @@ bool fade_figures(const std::string& folder, const char* driver) {
         "title fade, SDL video driver %s (%.0f ms from its first picture to the prompt, %.0f pictures drawn, %.0f "
         "wake-ups):\n",
         driver, wall, number_after(run, "fade-frames"), number_after(run, "fade-wake-ups"));
-    std::printf("  %-52s %10.3f      (no goal: without a graphics card, mostly Mesa's software OpenGL)\n",
-                "CPU, share of one core", share);
+    std::printf("  %-52s %10.3f      (no goal)\n", "CPU, share of one core", share);
+    std::printf("  %-52s %10.1f MB   (no goal)\n", "memory at the fade's end (resident)",
+                number_after(run, "fade-memory"));
+    std::printf("  %-52s %10.0f      (no goal)\n", "threads at the fade's end", number_after(run, "fade-threads"));
     return run.exit_code == 0;
 }
 
@@ -182,6 +201,61 @@ bool frame_figures() {
     return ok;
 }
 
+struct StartCost {
+    double cpu_ms = -1;
+    long page_faults = -1;
+};
+
+// A program from exec to its end, output into a pipe: the median CPU of 21
+// runs and its page faults.
+// `host` chooses the launcher's host; "" leaves the choice to it.
+StartCost start_cost(const std::vector<std::string>& command, const char* host = "") {
+    std::vector<StartCost> runs;
+    for (int run = 0; run < 21; ++run) {
+        std::fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            int sink = open("/dev/null", O_WRONLY);
+            int ends[2];
+            if (pipe(ends) != 0 || sink < 0) std::_Exit(127);
+            // Help into a pipe that nobody reads but that holds it all.
+            dup2(ends[1], STDOUT_FILENO);
+            dup2(sink, STDERR_FILENO);
+            if (*host != '\0') setenv("BRK2LNCH_HOST", host, 1);
+            if (std::strcmp(host, "terminal") == 0) unsetenv("DISPLAY");
+            std::vector<char*> argv;
+            for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            std::_Exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 127) return {};
+        double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        runs.push_back({cpu, usage.ru_minflt + usage.ru_majflt});
+    }
+    std::sort(runs.begin(), runs.end(), [](const StartCost& a, const StartCost& b) { return a.cpu_ms < b.cpu_ms; });
+    return runs[runs.size() / 2];
+}
+
+void start_figures() {
+    char self[4096] = {};
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string launcher = length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
+    launcher = launcher.substr(0, launcher.rfind('/')) + "/../brk2lnch";
+    std::printf("exec to the end of -? (help into a pipe), median of 21:\n");
+    StartCost dialog = start_cost({"dialog", "--version"});
+    for (const char* host : {"terminal", "window"}) {
+        StartCost help = start_cost({launcher, "-?"}, host);
+        std::string what = std::string("brk2lnch -?, BRK2LNCH_HOST=") + host;
+        std::printf("  %-52s %10.2f ms   %5ld page faults\n", what.c_str(), help.cpu_ms, help.page_faults);
+    }
+    std::printf("  %-52s %10.2f ms   %5ld page faults\n", "dialog --version, for comparison", dialog.cpu_ms,
+                dialog.page_faults);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +272,6 @@ int main(int argc, char** argv) {
     bool ok = idle_figures(folder.path());
     ok = fade_figures(folder.path(), driver != nullptr ? driver : "offscreen") && ok;
     ok = frame_figures() && ok;
+    start_figures();
     return ok ? 0 : 1;
 }

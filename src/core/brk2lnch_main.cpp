@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The shipped launcher: on the terminal host, or in a window of its own; on
 // Windows in its console. The one file that names hosts; each is one line of
-// `offers`.
+// `offers`. The window is a module (host_module.h), loaded only when chosen.
 #include "core/host_choice.h"
+#include "core/host_module.h"
 #include "core/launcher.h"
 #include "pc/host.h"
 #ifdef _WIN32
 #include "hosts/console/win32_console_host.h"
 #else
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #endif
 
 #include <cstdio>
@@ -27,7 +27,7 @@ bool install_terminal(std::string& /*error*/) {
 }
 
 bool install_window(std::string& error) {
-    if (window::install_window_host(error) != nullptr) return true;
+    if (install_host_module("window", error)) return true;
     error = "no window can be opened: " + error;
     return false;
 }

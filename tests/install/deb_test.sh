@@ -40,4 +40,15 @@ tags=$(lintian -I --pedantic "$deb" 2>/dev/null) || fail "lintian -I --pedantic 
 
 dpkg-deb --extract "$deb" "$scratch/unpacked"
 "$scratch/unpacked/usr/games/brk2lnch-dat" help >/dev/null || fail "the packaged brk2lnch-dat does not run"
+grep -q "/brk2lnch/brk2lnch-window\.so\$" <<<"$contents" || fail "the window's module is not in the package"
+# The packaged launcher finds the window's module from /usr/games, and
+# links no SDL itself.
+! ldd "$scratch/unpacked/usr/games/brk2lnch" | grep -q libSDL2 || fail "the packaged brk2lnch links SDL"
+# The window stays on the help until a key, which nobody presses here; the
+# same text went into the pipe meanwhile.
+status=0
+out=$(cd "$build/demo-game" && BRK2LNCH_HOST=window SDL_VIDEODRIVER=offscreen \
+      timeout 5 "$scratch/unpacked/usr/games/brk2lnch" -? </dev/null) || status=$?
+[ "$status" -eq 124 ] || fail "the packaged brk2lnch -? in the window ended with $status, not waiting for a key: $out"
+[[ $out == *"-skip : skips"* ]] || fail "the packaged brk2lnch -? in the window printed: $out"
 echo "$(basename "$deb") built, listed and lintian-clean"

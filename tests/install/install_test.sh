@@ -29,6 +29,11 @@ for prefix in /usr /opt/brk2lnch; do
     [ -z "$stray" ] || fail "installed outside $prefix: $stray"
 done
 usr="$scratch/root-_usr/usr"
+for prefix in /usr /opt/brk2lnch; do
+    root="$scratch/root-${prefix//\//_}"
+    [ -n "$(find "$root$prefix/lib" -path '*/brk2lnch/brk2lnch-window.so' -type f 2>/dev/null)" ] ||
+        fail "the window's module is not installed under $prefix/lib"
+done
 
 out=$("$usr/bin/brk2lnch-dat" help) || fail "brk2lnch-dat help ended with $?"
 [[ $out == *"pack NAMES.txt PICTURE.png -o FILE"* ]] || fail "brk2lnch-dat help printed: $out"
@@ -40,6 +45,18 @@ mkdir "$game"
 "$usr/bin/brk2lnch-dat" pack "$source/demo/level_names.txt" "$build/demo/title.png" -o "$game/brk2lnch.dat" >/dev/null
 out=$(cd "$game" && "$usr/bin/brk2lnch" -? </dev/null) || fail "brk2lnch -? ended with $?"
 [[ $out == *"QKM Brakmoor launcher"*"-skip : skips"*"You can also use the mouse"* ]] || fail "brk2lnch -? printed: $out"
+# SDL only in the window's module, which the installed launcher finds
+# wherever the prefix put it.
+! ldd "$usr/bin/brk2lnch" | grep -q libSDL2 || fail "brk2lnch links SDL: $(ldd "$usr/bin/brk2lnch")"
+for prefix in /usr /opt/brk2lnch; do
+    program="$scratch/root-${prefix//\//_}$prefix/bin/brk2lnch"
+    # The window stays on the help until a key, which nobody presses here;
+    # the same text went into the pipe meanwhile.
+    status=0
+    out=$(cd "$game" && BRK2LNCH_HOST=window SDL_VIDEODRIVER=offscreen timeout 5 "$program" -? </dev/null) || status=$?
+    [ "$status" -eq 124 ] || fail "brk2lnch -? in the window under $prefix ended with $status, not waiting for a key: $out"
+    [[ $out == *"-skip : skips"* ]] || fail "brk2lnch -? in the window under $prefix printed: $out"
+done
 
 for page in brk2lnch brk2lnch-dat; do
     file="$usr/share/man/man6/$page.6.gz"

@@ -5,6 +5,7 @@
 #include "pc/pc.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,11 @@ std::vector<std::string> read_record(const std::string& path) {
 [[noreturn]] void run_child(const std::vector<std::string>& arguments, const std::string& directory,
                             std::function<void(const window::Drawn&)> observe, std::function<void()> script,
                             const WindowRunOptions& options) {
+    // A run out of time still brings back what it noted, for the failure's message.
+    signal(SIGALRM, [](int) {
+        write_record();
+        std::_Exit(128 + SIGALRM);
+    });
     alarm(static_cast<unsigned>(options.limit_ms / 1000 + 1));
     ignore_leaks_from_here();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a benchmark may ask for a display
@@ -161,27 +167,43 @@ void tap_key(SDL_Scancode scancode, int hold_ms) {
     push_key(scancode, false);
 }
 
-// The window keeps its first size in these tests: the picture fills it.
-void move_to_cell(int column, int row) {
+namespace {
+
+int cell_x(int column) {
     window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+    return area.x + ((column - 1) * 8 + 4) * area.width / 640;
+}
+
+int cell_y(int row) {
+    window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+    return area.y + ((row - 1) * 8 + 4) * area.height / 200;
+}
+
+}  // namespace
+
+void push_motion(int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
-    event.motion.x = area.x + ((column - 1) * 8 + 4) * area.width / 640;
-    event.motion.y = area.y + ((row - 1) * 8 + 4) * area.height / 200;
+    event.motion.x = x;
+    event.motion.y = y;
     SDL_PushEvent(&event);
 }
 
-void click_cell(int column, int row) {
-    move_to_cell(column, row);
-    window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+void push_button(int x, int y, bool down) {
     SDL_Event event{};
-    event.button.x = area.x + ((column - 1) * 8 + 4) * area.width / 640;
-    event.button.y = area.y + ((row - 1) * 8 + 4) * area.height / 200;
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.x = x;
+    event.button.y = y;
     event.button.button = SDL_BUTTON_LEFT;
-    event.type = SDL_MOUSEBUTTONDOWN;
+    SDL_PushEvent(&event);
+}
+
+void move_to_cell(int column, int row) { push_motion(cell_x(column), cell_y(row)); }
+
+void click_cell(int column, int row, int hold_ms) {
+    move_to_cell(column, row);
     sleep_ms(50);
-    SDL_PushEvent(&event);
-    sleep_ms(100);
-    event.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&event);
+    push_button(cell_x(column), cell_y(row), true);
+    if (hold_ms > 0) sleep_ms(hold_ms);
+    push_button(cell_x(column), cell_y(row), false);
 }

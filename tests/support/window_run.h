@@ -42,6 +42,11 @@ void sleep_ms(int milliseconds);
 bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000);
 void push_key(SDL_Scancode scancode, bool down);
 void tap_key(SDL_Scancode scancode, int hold_ms = 80);
-// The pointer to the middle of a text cell (from 1), then a left click there.
+// The pointer to the middle of a text cell (from 1), then a left click there,
+// the button held hold_ms (0: the press and release pushed together, as a
+// touchpad's tap arrives). The window's first size.
 void move_to_cell(int column, int row);
-void click_cell(int column, int row);
+void click_cell(int column, int row, int hold_ms = 100);
+// Events at a point of the window.
+void push_motion(int x, int y);
+void push_button(int x, int y, bool down);

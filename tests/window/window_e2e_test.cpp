@@ -17,6 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -61,36 +65,57 @@ int highest_dac_level(const pc::Display& display) {
     return highest;
 }
 
-// The rendered window's pixels at the middle of each of a cell's 9 by 16
-// picture pixels equal the cell's glyph in its colours (the pointer's where
-// it stands). Returns the cells that differ.
+// The window's pixel, along one axis, that shows only the picture's pixel
+// `at` (of `size`): scaled to a whole multiple `scaled`, then smoothed to
+// `area`, a window pixel blends the two multiples its centre falls between.
+// -1 when every pixel showing it blends it with a neighbour.
+int unblended_pixel(int at, int size, int scaled, int area) {
+    int times = scaled / size;
+    for (int pixel = at * area / size; pixel <= (at + 1) * area / size && pixel < area; ++pixel) {
+        double centre = (pixel + 0.5) * scaled / area - 0.5;
+        int below = static_cast<int>(std::floor(centre));
+        int above = centre - below < 1e-9 ? below : below + 1;  // a centre on a pixel takes that one alone
+        if (std::max(below, 0) / times == at && std::min(above, scaled - 1) / times == at) return pixel;
+    }
+    return -1;
+}
+
+// Each of the rows' picture pixels that the window shows unblended is the
+// cell's glyph in its colours (the pointer's where it stands). Returns the
+// cells that differ.
 std::string cells_that_differ(const window::Drawn& drawn, const std::vector<int>& rows) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(drawn.renderer, &width, &height);
     std::vector<window::Pixel> shown(static_cast<size_t>(width) * height);
     SDL_RenderReadPixels(drawn.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4);
     const pc::MouseDriver& mouse = pc::mouse_driver();
+    window::TextLook look;
+    look.cursor_on = false;
+    if (pc::mouse_pointer_visible()) look.pointer_column = mouse.x / 8, look.pointer_row = mouse.y / 8;
+    std::vector<window::Pixel> expected(window::TEXT_WIDTH * window::TEXT_HEIGHT);
+    window::draw_text_screen(*drawn.display, pc::text_font(), look, expected.data());
+    window::Steps steps =
+        window::picture_steps(width, height, window::TEXT_WIDTH, window::TEXT_HEIGHT, window::Scaling::SHARP);
     std::string differ;
+    int looked_at = 0;
     for (int row : rows) {
         for (int column = 1; column <= pc::TEXT_COLUMNS; ++column) {
-            pc::Cell cell = drawn.display->text[row - 1][column - 1];
-            bool pointer = pc::mouse_pointer_visible() && mouse.x / 8 == column - 1 && mouse.y / 8 == row - 1;
-            if (pointer) cell.attribute = window::pointer_attribute(cell.attribute);
-            window::Pixel glyph[window::CELL_HEIGHT * window::CELL_WIDTH];
-            window::draw_cell(pc::text_font(), cell, true, glyph, window::CELL_WIDTH);
-            for (int y = 0; y < window::CELL_HEIGHT; ++y)
-                for (int x = 0; x < window::CELL_WIDTH; ++x) {
-                    int px = drawn.area.x + (2 * ((column - 1) * window::CELL_WIDTH + x) + 1) * drawn.area.width /
-                                                (2 * window::TEXT_WIDTH);
-                    int py = drawn.area.y + (2 * ((row - 1) * window::CELL_HEIGHT + y) + 1) * drawn.area.height /
-                                                (2 * window::TEXT_HEIGHT);
-                    if (shown[static_cast<size_t>(py) * width + px] != glyph[y * window::CELL_WIDTH + x]) {
-                        differ += std::to_string(column) + "," + std::to_string(row) + " ";
-                        x = window::CELL_WIDTH, y = window::CELL_HEIGHT;
-                    }
+            bool same = true;
+            for (int y = (row - 1) * window::CELL_HEIGHT; y < row * window::CELL_HEIGHT; ++y)
+                for (int x = (column - 1) * window::CELL_WIDTH; x < column * window::CELL_WIDTH; ++x) {
+                    int px = unblended_pixel(x, window::TEXT_WIDTH, steps.scaled_width, drawn.area.width);
+                    int py = unblended_pixel(y, window::TEXT_HEIGHT, steps.scaled_height, drawn.area.height);
+                    if (px < 0 || py < 0) continue;
+                    ++looked_at;
+                    size_t index = static_cast<size_t>(drawn.area.y + py) * width + drawn.area.x + px;
+                    same = same && shown[index] == expected[static_cast<size_t>(y) * window::TEXT_WIDTH + x];
                 }
+            if (!same) differ += std::to_string(column) + "," + std::to_string(row) + " ";
         }
     }
+    // Most lines show unblended somewhere; a scaling that blends them all would hide a wrong glyph.
+    if (looked_at < static_cast<int>(rows.size()) * window::TEXT_WIDTH * window::CELL_HEIGHT / 2)
+        differ += "(only " + std::to_string(looked_at) + " pixels unblended)";
     return differ;
 }
 
@@ -137,10 +162,44 @@ void observe_menu(const window::Drawn& drawn) {
     output_shown = screen_holds(display, "Press any key continue...");
     help_shown = screen_holds(display, "-skip : skips");
     if (output_shown) note("after-game " + row_bytes(display, 1) + row_bytes(display, 2) + row_bytes(display, 3));
+    if (output_shown) {
+        char colours[8];
+        std::snprintf(colours, sizeof colours, "%02X %02X", display.text[1][0].attribute, display.text[1][7].attribute);
+        note("after-game-colour " + std::string(colours));
+    }
+}
+
+// The window's size, set by the launcher's thread at its next picture.
+std::atomic<int> resize_width{0}, resize_height{0};
+std::atomic<bool> resized{false};
+
+void observe_clicks(const window::Drawn& drawn) {
+    observe_menu(drawn);
+    if (resize_width == 0) return;
+    SDL_SetWindowSize(child_host().sdl_window(), resize_width, resize_height);
+    resize_width = 0;
+    resized = true;
+}
+
+void resize_window(int width, int height) {
+    resized = false;
+    resize_height = height;
+    resize_width = width;
+    push_motion(360, 270);  // a picture to draw, in the middle of the old size and the new
+    wait_for([] { return resized.load(); });
+    sleep_ms(200);
+}
+
+std::string pointer_cell() {
+    const pc::MouseDriver& mouse = pc::mouse_driver();
+    return std::to_string(mouse.x / 8 + 1) + "," + std::to_string(mouse.y / 8 + 1);
 }
 
 // The farewell stays in the window until a key.
 void answer_quit_with_yes() {
+    // A press that a loaded machine held past the typematic delay left its
+    // repeats in the buffer: they are read first, or one would answer.
+    wait_for([] { return pc::keyboard_buffer_empty(); });
     tap_key(SDL_SCANCODE_ESCAPE);
     wait_for([] { return question_shown.load(); });
     tap_key(SDL_SCANCODE_Y);
@@ -228,7 +287,10 @@ TEST(WindowEndToEnd, TitleFadeThenTheMenuByKeyAndMouseThenQuit) {
 
 TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
     TempDir dir;
-    write_game_folder(dir, "#!/bin/sh\nprintf 'First line\\n'\nprintf '\\033[31mSecond line\\n' >&2\n");
+    // UTF-8 and colour sequences, as a Linux program writes them.
+    write_game_folder(dir,
+                      "#!/bin/sh\nprintf 'Gr\\303\\274\\303\\237e \\342\\224\\200\\342\\202\\254\\n'\n"
+                      "printf '\\033[1;31mSecond\\033[0m line\\033[K\\n' >&2\n");
     reset_flags();
     // Standard output a log: the window shows the game's lines all the same,
     // and the log gets them too.
@@ -247,13 +309,20 @@ TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
         options);
     EXPECT_EQ(run.exit_code, 0);
     std::string log = read_file(dir.file("session.log"));
-    EXPECT_NE(log.find("First line\n\x1B[31mSecond line\n"), std::string::npos) << log;
+    // The log gets the game's bytes as it wrote them.
+    EXPECT_NE(log.find("Gr\xC3\xBC\xC3\x9F" "e \xE2\x94\x80\xE2\x82\xAC\n\x1B[1;31mSecond\x1B[0m line\x1B[K\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("QKM Brakmoor Launcher\nDRX Brakmoor for id Software's DOOM\n"), std::string::npos) << log;
     std::vector<std::string> after = run.tagged("after-game");
     ASSERT_FALSE(after.empty());
-    std::string line = "First line" + std::string(70, ' ') + "\x1B[31mSecond line" + std::string(64, ' ') +
-                       "Press any key continue..." + std::string(55, ' ');
+    std::string line =
+        "Gr\x81\xE1"
+        "e \xC4?" +
+        std::string(72, ' ') + "Second line" + std::string(69, ' ') + "Press any key continue..." +
+        std::string(55, ' ');
     EXPECT_EQ(after.back(), line);
+    EXPECT_EQ(run.tagged("after-game-colour").back(), "0C 07");
 }
 
 TEST(WindowEndToEnd, HelpKeepsTheWindowUntilAKeyAndClosingIsAQuit) {
@@ -335,4 +404,99 @@ TEST(WindowEndToEnd, HelpIntoAPipeShowsInTheWindowToo) {
     EXPECT_EQ(std::count(help.notes.begin(), help.notes.end(), "help-shown"), 1);
     EXPECT_EQ(piped.rfind("QKM Brakmoor launcher\n\n BRK2LNCH [options]\n", 0), 0u) << piped;
     EXPECT_NE(piped.find(" You can also use the mouse\n"), std::string::npos) << piped;
+}
+
+TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun run = run_in_window({"-skip"}, dir.path(), observe_clicks, [] {
+        wait_for([] { return menus_drawn == 1; });
+        // A tap: the press and the release in one batch, on the volume's "-".
+        click_cell(41, 5, 0);
+        sleep_ms(300);
+        // On the list's down arrow, the menu drawn anew: the PC's pointer
+        // shows at the top left, and a click without a move acts there.
+        move_to_cell(35, 14);
+        sleep_ms(200);
+        tap_key(SDL_SCANCODE_ESCAPE);
+        wait_for([] { return question_shown.load(); });
+        tap_key(SDL_SCANCODE_N);
+        // After the curtain.
+        wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+        sleep_ms(200);
+        note("pointer-after-redraw " + pointer_cell());
+        window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
+        int down_arrow_x = area.x + (34 * 8 + 4) * area.width / 640,
+            down_arrow_y = area.y + (13 * 8 + 4) * area.height / 200;
+        push_button(down_arrow_x, down_arrow_y, true);
+        sleep_ms(100);
+        push_button(down_arrow_x, down_arrow_y, false);
+        sleep_ms(300);
+        // A taller window: a click in the bar above [X] (column 5) asks nothing.
+        resize_window(720, 900);
+        push_motion(40, 90);
+        push_button(40, 90, true);
+        sleep_ms(100);
+        push_button(40, 90, false);
+        wait_for([] { return question_shown.load(); }, 2500);  // the question comes after a curtain
+        note(std::string("question-after-bar ") + (question_shown ? "shown" : "none"));
+        if (question_shown) {
+            tap_key(SDL_SCANCODE_N);
+            wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+        }
+        // A wider one: over a side bar the PC's pointer stays put.
+        resize_window(1000, 540);
+        push_motion(300, 270);
+        sleep_ms(200);
+        note("pointer-in-picture " + pointer_cell());
+        push_motion(70, 270);
+        sleep_ms(200);
+        note("pointer-after-bar " + pointer_cell());
+        answer_quit_with_yes();
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> slider = run.tagged("slider");
+    ASSERT_GE(slider.size(), 2u);
+    EXPECT_EQ(slider[1].substr(14, 3), "\xFE\xC4+");
+    EXPECT_EQ(run.tagged("pointer-after-redraw"), std::vector<std::string>{"1,1"});
+    // The level never left 1: the click did not reach the down arrow.
+    EXPECT_EQ(run.tagged("level").size(), 1u);
+    EXPECT_EQ(run.tagged("question-after-bar"), std::vector<std::string>{"none"});
+    std::vector<std::string> inside = run.tagged("pointer-in-picture");
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_EQ(run.tagged("pointer-after-bar"), inside);
+}
+
+// Without a graphics card, OpenGL is drawn by the CPU: the window takes SDL's
+// software path, which draws the same picture without the rasteriser's
+// threads and memory.
+TEST(WindowEndToEnd, WithoutAGraphicsCardTheWindowDrawsInSoftware) {
+    std::error_code none;
+    for (const auto& node : std::filesystem::directory_iterator("/dev/dri", none))
+        if (node.path().filename().string().rfind("renderD", 0) == 0) GTEST_SKIP() << "a graphics card is there";
+    TempDir dir;
+    write_game_folder(dir, "#!/bin/sh\nexit 0\n");
+    reset_flags();
+    WindowRun run = run_in_window(
+        {"-skip"}, dir.path(),
+        [](const window::Drawn& drawn) {
+            observe_menu(drawn);
+            SDL_RendererInfo info;
+            if (menus_drawn == 1 && SDL_GetRendererInfo(drawn.renderer, &info) == 0)
+                note(std::string("renderer ") + info.name);
+        },
+        [] {
+            wait_for([] { return menus_drawn == 1; });
+            sleep_ms(300);
+            std::ifstream status("/proc/self/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("Threads:", 0) == 0) note("threads " + std::to_string(std::atoi(line.c_str() + 8)));
+            answer_quit_with_yes();
+        });
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_FALSE(run.tagged("renderer").empty());
+    EXPECT_EQ(run.tagged("renderer").front(), "software");
+    // The launcher's and the script's.
+    EXPECT_EQ(run.tagged("threads"), std::vector<std::string>{"2"});
 }

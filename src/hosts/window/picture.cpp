@@ -4,6 +4,8 @@
 #include "hosts/window/picture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace window {
 
@@ -86,6 +88,55 @@ Area picture_area(int window_width, int window_height) {
     area.x = (window_width - area.width) / 2;
     area.y = (window_height - area.height) / 2;
     return area;
+}
+
+Scaling scaling_asked(const char* setting) {
+    return setting != nullptr && std::strcmp(setting, "integer") == 0 ? Scaling::INTEGER : Scaling::SHARP;
+}
+
+namespace {
+
+// The whole multiples, at most the window's, whose shape comes nearest 4:3;
+// of equal shapes, the larger.
+Steps integer_steps(int window_width, int window_height, int picture_width, int picture_height) {
+    int most_across = std::max(1, window_width / picture_width),
+        most_down = std::max(1, window_height / picture_height);
+    double wanted = 3.0 * picture_width / (4.0 * picture_height);  // lines down for each column across
+    int across = 1, down = 1;
+    double best = HUGE_VAL;
+    for (int x = most_across; x >= 1; --x)
+        for (int y = most_down; y >= 1; --y) {
+            double off = std::abs(std::log(static_cast<double>(y) / x / wanted));
+            if (off < best - 1e-9) best = off, across = x, down = y;
+        }
+    Steps steps;
+    steps.area.width = steps.scaled_width = across * picture_width;
+    steps.area.height = steps.scaled_height = down * picture_height;
+    steps.area.x = (window_width - steps.area.width) / 2;
+    steps.area.y = (window_height - steps.area.height) / 2;
+    return steps;
+}
+
+}  // namespace
+
+Steps picture_steps(int window_width, int window_height, int picture_width, int picture_height, Scaling scaling) {
+    if (scaling == Scaling::INTEGER) return integer_steps(window_width, window_height, picture_width, picture_height);
+    Steps steps;
+    steps.area = picture_area(window_width, window_height);
+    auto covering = [](int area, int picture) { return std::max(1, (area + picture - 1) / picture) * picture; };
+    steps.scaled_width = covering(steps.area.width, picture_width);
+    steps.scaled_height = covering(steps.area.height, picture_height);
+    return steps;
+}
+
+void repeat_pixels(const Pixel* picture, int width, int height, int across, int down, Pixel* repeated) {
+    size_t line = static_cast<size_t>(width) * across;
+    for (int y = 0; y < height; ++y) {
+        Pixel* first = repeated + static_cast<size_t>(y) * down * line;
+        const Pixel* from = picture + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) std::fill_n(first + static_cast<size_t>(x) * across, across, from[x]);
+        for (int copy = 1; copy < down; ++copy) std::copy_n(first, line, first + copy * line);
+    }
 }
 
 bool virtual_position(const Area& area, int x, int y, int16_t& virtual_x, int16_t& virtual_y) {

@@ -61,6 +61,25 @@ struct Area {
 };
 Area picture_area(int window_width, int window_height);
 
+// How the picture's pixels grow to its area. Sharp: each pixel repeated a
+// whole number of times, to the smallest multiple that covers the area,
+// then smoothed down to it, so that every pixel shows the same size and
+// only its edges blend. Integer: whole multiples alone, black bars
+// around (BRK2LNCH_SCALE=integer).
+enum class Scaling { SHARP, INTEGER };
+Scaling scaling_asked(const char* setting);
+
+struct Steps {
+    Area area;                        // where the picture goes
+    int scaled_width, scaled_height;  // the whole multiple of the picture's size
+    bool smoothed() const { return scaled_width != area.width || scaled_height != area.height; }
+};
+// For a picture of picture_width by picture_height pixels, shown 4:3.
+Steps picture_steps(int window_width, int window_height, int picture_width, int picture_height, Scaling scaling);
+
+// Each pixel of the picture as across by down pixels.
+void repeat_pixels(const Pixel* picture, int width, int height, int across, int down, Pixel* repeated);
+
 // The mouse driver's virtual position (640 by 200) of a point of the window;
 // false when the point is outside the picture (the position is then clamped).
 bool virtual_position(const Area& area, int x, int y, int16_t& virtual_x, int16_t& virtual_y);

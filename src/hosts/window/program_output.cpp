@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/window/program_output.h"
 
+#include "hosts/window/program_text.h"
 #include "pc/teletype.h"
 
 #include <fcntl.h>
@@ -81,11 +82,11 @@ std::string ProgramOutput::take_output() {
 }
 
 void write_onto_screen(std::string_view bytes) {
-    for (char byte : bytes) {
+    for (ScreenByte shown : screen_text_of(bytes)) {
         // A Linux program ends a line with LF alone; a terminal's line
         // discipline would send it as CR LF.
-        if (byte == '\n') pc::console_device_output('\r', pc::DEFAULT_ATTRIBUTE);
-        pc::console_device_output(static_cast<uint8_t>(byte), pc::DEFAULT_ATTRIBUTE);
+        if (shown.byte == '\n') pc::console_device_output('\r', shown.attribute);
+        pc::console_device_output(shown.byte, shown.attribute);
     }
     pc::display_changed();
 }

@@ -38,10 +38,10 @@ private:
     std::string output_;
 };
 
-// Writes the bytes at the cursor in light grey on black, by DOS's console
-// device (pc/teletype.h): CR, LF, BS, TAB and BEL act, LF as CR LF since a
-// Linux program ends its lines so; every other byte shows its code page 437
-// glyph and is never interpreted.
+// Writes the output at the cursor by DOS's console device (pc/teletype.h),
+// as the text screen shows it (program_text.h): CR, LF, BS, TAB and BEL act,
+// LF as CR LF since a Linux program ends its lines so; UTF-8 shows as code
+// page 437 glyphs and SGR sequences as colours.
 void write_onto_screen(std::string_view bytes);
 
 // What a program wrote, onto the text screen and, with `to_file`, to

@@ -12,6 +12,7 @@
 #include "pc/host.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,21 +79,45 @@ private:
     void open_window();
     bool present(bool force = false);
     TextLook look_now();
+    void take_events(int timeout_ms);
+    bool hand_over_events(bool end_of_pass);
     bool handle(const SDL_Event& event);
     bool handle_key(const SDL_Event& event);
-    bool handle_mouse(int x, int y);
+    bool pointer_moved(int x, int y);
+    bool button_changed(uint8_t button, bool down, int x, int y);
+    void follow_program_pointer();
+    Area area_in_window();
+    void draw_scaled(SDL_Texture* picture, int width, int height, const Steps& steps);
     uint64_t next_blink_ms();
     void wait_for_key_or_close();
+    bool display_open();
+    bool window_manager_present();
+    void end_if_display_lost();
 
     bool connected_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
     SDL_Texture* graphics_texture_ = nullptr;
+    // The sharp scaling's whole-multiple step, smoothed from.
+    SDL_Texture* scaled_texture_ = nullptr;
+    int scaled_width_ = 0, scaled_height_ = 0;
+    std::vector<Pixel> scaled_pixels_;
+    Scaling scaling_;
     std::vector<Pixel> pixels_;
 
     WindowKeyboard keyboard_;
+    // Events not yet handed to the PC: after a button changes, the rest
+    // waits until the program has had a whole pass to see it, so that a
+    // press and its release that arrive together are both seen.
+    std::deque<SDL_Event> waiting_;
+    int passes_to_hold_ = 0;
     uint16_t buttons_ = 0;
+    // Where the host last put the PC's pointer, and whether the desktop's
+    // is over the picture: a pointer the program moved since stays where
+    // the program put it until the player moves.
+    int16_t given_x_ = -1, given_y_ = -1;
+    bool over_picture_ = false;
     bool enter_taken_ = false;  // Alt+Enter's Enter: the host's, not the PC's
     ProgramOutput program_output_;
     bool catching_output_ = false;
@@ -107,6 +132,13 @@ private:
     bool pass_active_ = true;
     bool close_at_once_ = false;
     bool finished_ = false;
+    bool display_lost_ = false;
+    // Full screen made by the host itself, and the window's place before.
+    bool covering_screen_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;
+    bool ending_ = false;
 };
 
 // Creates the host and installs it in the PC, which finishes it at exit;
