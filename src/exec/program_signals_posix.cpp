@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -21,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
 // How long a program may take to end once asked, before it is killed.
 constexpr auto ENDING_GRACE = std::chrono::seconds(3);
+// The wait also looks for the program's end this often, so that a SIGCHLD
+// that never comes cannot keep it waiting.
+constexpr auto WAIT_SLICE = std::chrono::milliseconds(100);
 
 sigset_t held_signals;
 sigset_t mask_before_holding;
@@ -70,6 +74,13 @@ bool ending_requested() {
 }
 
 ProgramSignals::ProgramSignals(ProgramSession session) : session_(session) {
+    sigaction(SIGCHLD, nullptr, &child_action_before_);
+    if (child_action_before_.sa_handler == SIG_IGN) {
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        sigemptyset(&by_default.sa_mask);
+        sigaction(SIGCHLD, &by_default, nullptr);
+    }
     sigemptyset(&taken_);
     sigaddset(&taken_, SIGCHLD);
     for (int s : ENDING_SIGNALS)
@@ -95,6 +106,7 @@ ProgramSignals::~ProgramSignals() {
     timespec now{0, 0};
     if (session_ == ProgramSession::own)
         while (sigtimedwait(&dropped, nullptr, &now) > 0) {}
+    sigaction(SIGCHLD, &child_action_before_, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
 }
 
@@ -104,20 +116,17 @@ int ProgramSignals::wait_for(pid_t child) {
         int status = 0;
         pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) return status;
-        int signal_number;
-        if (ending_passed_on_) {
-            timespec left = timespec_of(kill_at - Clock::now());
-            signal_number = sigtimedwait(&taken_, nullptr, &left);
-        } else {
-            signal_number = sigwaitinfo(&taken_, nullptr);
-        }
-        bool was_passed_on = ending_passed_on_;
-        if (signal_number > 0) pass_on(child, signal_number);
-        if (ending_passed_on_ && !was_passed_on) kill_at = Clock::now() + ENDING_GRACE;
-        if (signal_number < 0 && errno == EAGAIN && ending_passed_on_) {
+        if (ending_passed_on_ && Clock::now() >= kill_at) {
             kill(session_ == ProgramSession::own ? -child : child, SIGKILL);
             ending_passed_on_ = false;  // nothing more to wait for but its end
         }
+        Clock::duration slice = WAIT_SLICE;
+        if (ending_passed_on_) slice = std::min<Clock::duration>(slice, kill_at - Clock::now());
+        timespec left = timespec_of(slice);
+        bool was_passed_on = ending_passed_on_;
+        int signal_number = sigtimedwait(&taken_, nullptr, &left);
+        if (signal_number > 0) pass_on(child, signal_number);
+        if (ending_passed_on_ && !was_passed_on) kill_at = Clock::now() + ENDING_GRACE;
     }
 }
 

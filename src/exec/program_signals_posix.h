@@ -13,6 +13,8 @@ namespace exec::system {
 // From before the start to after the wait: SIGCHLD and the held ending
 // signals, and for a program in a session of its own, the terminal's
 // Ctrl-C, Ctrl-\ and Ctrl-Z, blocked so that the wait takes each in turn.
+// SIGCHLD has its default action meanwhile: ignored, as whatever started
+// the launcher may leave it, the system would reap the program unseen.
 class ProgramSignals {
 public:
     explicit ProgramSignals(ProgramSession session);
@@ -31,6 +33,7 @@ private:
     ProgramSession session_;
     sigset_t taken_;
     sigset_t mask_before_;
+    struct sigaction child_action_before_;
     bool ending_passed_on_ = false;
 };
 
