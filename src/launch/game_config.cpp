@@ -5,11 +5,11 @@
 #include "launch/launch.h"
 
 #include "console/console.h"
+#include "exec/file_limit_posix.h"
 #include "pc/dos_files.h"
 #include "state/state.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,26 +170,6 @@ void put_back_length(int fd, off_t length) {
     if (ftruncate(fd, length) != 0) {}
 }
 
-// A file size limit (ulimit -f) would end the launcher half way through the
-// padding with SIGXFSZ, the file cut and the terminal raw. Ignored, the
-// signal leaves a write that fails with EFBIG, as on a full disk, which the
-// update undoes. Put back after, so that the game gets what the launcher got.
-class FileLimitIsAnError {
-public:
-    FileLimitIsAnError() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &saved_);
-    }
-    ~FileLimitIsAnError() { sigaction(SIGXFSZ, &saved_, nullptr); }
-    FileLimitIsAnError(const FileLimitIsAnError&) = delete;
-    FileLimitIsAnError& operator=(const FileLimitIsAnError&) = delete;
-
-private:
-    struct sigaction saved_;
-};
-
 }  // namespace
 
 int16_t skip_config_lines(int16_t count, std::FILE* file) {
@@ -214,7 +194,8 @@ void write_game_config() {
     if (file == nullptr) return report_not_saved(reason);
     // Kept past the close, for putting the length back after a failure.
     int length_keeper = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    FileLimitIsAnError file_limit;
+    // Past a file size limit the padding fails, and the update is undone.
+    exec::system::FileLimitIsAnError file_limit;
     std::vector<int> no_room_lines;
     int error = write_config_texts(file, texts, no_room_lines);
     // Closing puts the last text into the file before the game reads it.

@@ -201,6 +201,31 @@ TEST_F(DosboxFaults, SigtermOrSighupEndsDosboxAndTheRunsFilesWithTheLauncher) {
     }
 }
 
+// No byte may be written (ulimit -f 0): DEFAULT.CFG stays as it was, the
+// run's settings have no place, and the start fails and says why, as for a
+// full disk, instead of the limit's signal ending the launcher half way.
+TEST_F(DosboxFaults, AFileSizeLimitFailsTheDosStartAndLeavesNothing) {
+    stand_in_dosbox("exit 0");
+    e2e::Launch limited = launch();
+    limited.program = "/bin/sh";
+    limited.arguments = {"-c", "ulimit -f 0 && exec '" + std::string(e2e::launcher_binary) + "' -skip -1"};
+    PtyScreen s(limited);
+    ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
+    s.send("r");
+    auto status = s.wait_exit(10000ms);
+    ASSERT_TRUE(status) << s.describe();
+    EXPECT_TRUE(status->exited && status->code == 1) << s.describe();
+    EXPECT_EQ(s.row_text(1), "DEFAULT.CFG not saved: File too large") << s.describe();
+    EXPECT_EQ(s.row_text(2), "doom2.exe is a DOS program for DOSBox: no place for its settings: File too large")
+        << s.describe();
+    // That line fills the row: its CR LF, after the wrap, leaves one blank.
+    EXPECT_EQ(s.row_text(4), "error running doom2.exe!") << s.describe();
+    expect_terminal_plain(s);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the run's folder is left";
+    EXPECT_FALSE(std::filesystem::exists(stand_ins.file(DOSBOX_PID)));
+    EXPECT_EQ(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
+}
+
 // DOSBox sets its process group's priority (priority=lowest in its
 // configuration): that must be its own group, not the launcher's.
 TEST_F(DosboxFaults, DosboxsPriorityIsItsOwn) {
