@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -111,37 +112,61 @@ ProgramSignals::~ProgramSignals() {
 }
 
 int ProgramSignals::wait_for(pid_t child) {
-    Clock::time_point kill_at{};
     for (;;) {
         int status = 0;
         pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) return status;
-        if (ending_passed_on_ && Clock::now() >= kill_at) {
-            kill(session_ == ProgramSession::own ? -child : child, SIGKILL);
-            ending_passed_on_ = false;  // nothing more to wait for but its end
+        if (kill_due_ && Clock::now() >= kill_at_) {
+            signal_program(child, SIGKILL);
+            kill_due_ = false;  // nothing more to wait for but its end
         }
         Clock::duration slice = WAIT_SLICE;
-        if (ending_passed_on_) slice = std::min<Clock::duration>(slice, kill_at - Clock::now());
+        if (kill_due_) slice = std::min<Clock::duration>(slice, kill_at_ - Clock::now());
         timespec left = timespec_of(slice);
-        bool was_passed_on = ending_passed_on_;
         int signal_number = sigtimedwait(&taken_, nullptr, &left);
         if (signal_number > 0) pass_on(child, signal_number);
-        if (ending_passed_on_ && !was_passed_on) kill_at = Clock::now() + ENDING_GRACE;
     }
 }
 
 // An ending signal ends the program first, then the launcher; Ctrl-C and
 // Ctrl-\ reach a program of its own session as the terminal would have
-// sent them to it.
+// sent them to it. Only the first ending is passed on: a later one is the
+// launcher's own share of it, or says nothing new.
 void ProgramSignals::pass_on(pid_t child, int signal_number) {
-    pid_t target = session_ == ProgramSession::own ? -child : child;
     if (signal_number == SIGCHLD) return;
     if (signal_number == SIGTSTP) return stop_with(child);
     if (signal_number == SIGTERM || signal_number == SIGHUP) {
+        if (ending_passed_on_) return;
         if (taken_ending_signal == 0) taken_ending_signal = signal_number;
-        ending_passed_on_ = true;
+        ending_passed_on_ = kill_due_ = true;
+        kill_at_ = Clock::now() + ENDING_GRACE;
     }
-    kill(target, signal_number);
+    signal_program(child, signal_number);
+}
+
+// What the program started goes with it. A program of its own session is
+// its process group. One in the launcher's job shares the launcher's
+// group: when the launcher leads it, the job is the launcher's own and gets
+// the signal whole (the launcher, which holds it, takes its share in the
+// wait), but for SIGKILL, which goes to the others one by one; when it does
+// not, the group is also its starter's (a script, a desktop), and only the
+// launcher's descendants in it get the signal.
+void ProgramSignals::signal_program(pid_t child, int signal_number) {
+    if (session_ == ProgramSession::own) {
+        kill(-child, signal_number);
+        return;
+    }
+    bool own_job = getpgrp() == getpid();
+    if (own_job && signal_number != SIGKILL) {
+        kill(0, signal_number);
+        return;
+    }
+    // Read before any is signalled: a parent that ends first leaves its
+    // children to another.
+    std::vector<pid_t> processes = program_processes(own_job);
+    kill(child, signal_number);
+    for (pid_t process : processes)
+        if (process != child) kill(process, signal_number);
 }
 
 // Ctrl-Z (or kill -TSTP) for the job: the program stops, then the launcher

@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <vector>
+
 namespace exec::system {
 
 // From before the start to after the wait: SIGCHLD and the held ending
@@ -28,6 +31,7 @@ public:
 
 private:
     void pass_on(pid_t child, int signal_number);
+    void signal_program(pid_t child, int signal_number);
     void stop_with(pid_t child);
 
     ProgramSession session_;
@@ -35,6 +39,13 @@ private:
     sigset_t mask_before_;
     struct sigaction child_action_before_;
     bool ending_passed_on_ = false;
+    bool kill_due_ = false;  // the program is killed at kill_at_
+    std::chrono::steady_clock::time_point kill_at_;
 };
+
+// The processes of the launcher's process group but the launcher itself:
+// all of them, or only those that descend from the launcher. Read from
+// /proc; none where it cannot be read.
+std::vector<pid_t> program_processes(bool whole_group);
 
 }  // namespace exec::system

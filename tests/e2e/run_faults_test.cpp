@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -163,6 +164,56 @@ pid_t launcher_of(pid_t shell) {
     pid_t child = -1;
     children >> child;
     return child;
+}
+
+// A doom2.exe that starts the engine as a child of its own and waits for
+// it, as a wrapper script does: SIGTERM to the launcher ends the engine as
+// well as the script (or kills both, when they will not end), and then
+// the launcher; the shell that started the launcher goes on, whether the launcher is a job of its own or shares the
+// shell's process group. The shell holds the terminal's session, as a
+// player's does, so that the end of the session does not hang the engine up
+// instead.
+TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
+    const struct {
+        const char* name;
+        std::string job_control, game_start;
+    } cases[] = {
+        {"a job of its own", "set -m; ", ""},
+        {"in the shell's process group", "", ""},
+        {"a game that ignores SIGTERM, killed", "set -m; ", "trap '' TERM\n"},
+        {"the same in the shell's group", "", "trap '' TERM\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_standard_data_file(dir.path());
+        write_file(dir.file("DEFAULT.CFG"), doom_default_config());
+        const std::string pids = dir.file("game.pids");
+        write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                            c.game_start + "sleep 300 &\necho $$ $! > '" + pids + ".part'\nmv '" + pids + ".part' '" +
+                                pids + "'\nwait");
+        e2e::Launch launch;
+        launch.program = "/bin/bash";
+        launch.arguments = {"-c", c.job_control + "'" + std::string(e2e::launcher_binary) +
+                                      "' -skip -1; echo status=$?; exec sleep 30"};
+        launch.directory = dir.path();
+        PtyScreen s(launch);
+        ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
+        s.send("r");
+        ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return std::filesystem::exists(pids); }, 10000ms))
+            << s.describe();
+        std::string wrapper, engine;
+        std::istringstream(read_file(pids)) >> wrapper >> engine;
+        ASSERT_EQ(kill(launcher_of(s.pid()), SIGTERM), 0);
+        const std::string ended = "status=" + std::to_string(128 + SIGTERM);
+        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); }, 10000ms))
+            << s.describe();
+        expect_terminal_plain(s);
+        EXPECT_TRUE(process_ended(wrapper)) << "the game's script runs on";
+        bool engine_ended = process_ended(engine);
+        EXPECT_TRUE(engine_ended) << "the engine runs on";
+        if (!engine_ended) kill(std::stoi(engine), SIGKILL);
+    }
 }
 
 // Ended from outside while DOSBox runs: DOSBox is ended too (killed when it
