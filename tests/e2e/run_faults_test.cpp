@@ -320,7 +320,10 @@ TEST_F(DosboxFaults, CtrlCEndsDosboxAndCtrlZStopsItWithTheLauncher) {
     s.send("\x1a");  // Ctrl-Z
     ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("job-stopped").has_value(); }, 10000ms))
         << s.describe();
-    EXPECT_EQ(process_state(dosbox_pid()), 'T');
+    // The shell may see the launcher stop before the system shows DOSBox
+    // stopped; under load that takes a while.
+    EXPECT_TRUE(s.wait_until([&](const PtyScreen&) { return process_state(dosbox_pid()) == 'T'; }))
+        << "DOSBox is in state " << process_state(dosbox_pid());
     e2e::LineDiscipline cooked = s.line_discipline();
     EXPECT_TRUE(cooked.canonical && cooked.echo && cooked.signals);
     s.send("\n");  // the shell's fg
