@@ -6,6 +6,8 @@
 //     (kitty): levels moved, and the time from the last repeat or the
 //     release to the last movement, and what holding it costs (CPU and
 //     wake-ups while it is down, no goal);
+//   - wake-ups on the title's prompt for 5 s (block symbols, sixels, kitty
+//     images): none;
 //   - wake-ups while idle for 10 s (voluntary context switches), beside a
 //     blocking ncurses program (dialog) idle in the same run.
 //
@@ -155,6 +157,26 @@ void measure_idle(const std::string& launcher, const std::string& dialog, const 
     report(format("output while idle for 10 s: %.0f bytes", bytes), "0", bytes == 0);
 }
 
+// The title's prompt waits for a key: once the picture is complete, the
+// host sleeps until input, whatever draws the picture.
+void measure_title_prompt(const std::string& launcher, const std::string& directory, const char* name,
+                          const e2e::Replies& replies) {
+    e2e::Launch launch;
+    launch.program = launcher;
+    launch.directory = directory;
+    launch.replies = replies;
+    e2e::PtyScreen s(launch);
+    // Sixels and kitty images draw the prompt into the picture: the fade's
+    // time, then a picture that no longer changes.
+    s.pump(2500ms);
+    if (!s.wait_quiet(1000ms, 20000ms)) return fail("the title prompt did not settle", s);
+    long long before = voluntary_switches(s.pid());
+    s.pump(5000ms);
+    long long wakeups = voluntary_switches(s.pid()) - before;
+    report(std::string("wake-ups on the title prompt for 5 s, ") + name + ": " + std::to_string(wakeups), "0",
+           before >= 0 && wakeups == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +187,11 @@ int main(int argc, char** argv) {
     std::printf("  (pseudo-terminal 80x25, TERM=xterm-256color)\n");
     measure_hold(launcher, dir.path(), false);
     measure_hold(launcher, dir.path(), true);
+    e2e::Replies sixel = e2e::Replies::xterm();
+    sixel.primary_attributes = "\x1b[?62;4;22c";
+    measure_title_prompt(launcher, dir.path(), "block symbols", e2e::Replies::xterm());
+    measure_title_prompt(launcher, dir.path(), "sixels", sixel);
+    measure_title_prompt(launcher, dir.path(), "kitty images", e2e::Replies::kitty());
     if (access(dialog.c_str(), X_OK) == 0) {
         measure_idle(launcher, dialog, dir.path());
     } else {

@@ -5,7 +5,7 @@
 //   - the title fade (block symbols, 256 colours): from the first byte of
 //     the picture to the final picture, with its prompt, complete on the
 //     screen; at most the fade's time and 10 %, and the time one full frame
-//     needs at that rate;
+//     needs at that rate; at 960 B/s also with the bytes read 64 at a time;
 //   - the quit question's curtain: from its first byte to the question
 //     complete, against the same on an unthrottled link, within 10 %.
 //
@@ -59,8 +59,9 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-e2e::Launch launch_at(const std::string& launcher, const std::string& directory, int rate) {
+e2e::Launch launch_at(const std::string& launcher, const std::string& directory, int rate, int piece = 0) {
     e2e::Launch launch;
+    launch.link_piece_bytes = piece;
     launch.program = launcher;
     launch.directory = directory;
     launch.replies = e2e::Replies::xterm();
@@ -84,8 +85,8 @@ int frames_in(const std::string& output, size_t from) {
     return frames;
 }
 
-void measure_fade(const std::string& launcher, const std::string& directory, int rate) {
-    e2e::PtyScreen screen(launch_at(launcher, directory, rate));
+void measure_fade(const std::string& launcher, const std::string& directory, int rate, int piece = 0) {
+    e2e::PtyScreen screen(launch_at(launcher, directory, rate, piece));
     // The picture's first frame begins by clearing the terminal.
     if (!screen.wait_until([](const e2e::PtyScreen& s) { return s.output().find(PICTURE_START) != std::string::npos; },
                            30s))
@@ -100,7 +101,8 @@ void measure_fade(const std::string& launcher, const std::string& directory, int
     size_t frame = largest_frame(screen.output(), first_byte);
     double frame_ms = frame * 1000.0 / rate;
     double allowed = static_cast<double>(FADE_MS) * (1 + TIME_GOAL) + frame_ms;
-    report(format("fade to the final picture: %.0f ms", wall) + " (" +
+    std::string reads = piece > 0 ? " in " + std::to_string(piece) + "-byte reads" : "";
+    report(format("fade to the final picture: %.0f ms", wall) + reads + " (" +
                std::to_string(frames_in(screen.output(), first_byte)) + " frames sent)",
            format("at most %.0f ms", allowed) + format(" (%.0f + one frame)", FADE_MS * (1 + TIME_GOAL)),
            wall <= allowed);
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
     for (int rate : RATES) {
         std::printf("  link of %d bytes a second\n", rate);
         measure_fade(argv[1], dir.path(), rate);
+        // A line that hands over its bytes 64 at a time (67 ms apart at
+        // 960 B/s): the probe's answer comes after its window.
+        if (rate < 10000) measure_fade(argv[1], dir.path(), rate, 64);
         double curtain = curtain_ms(argv[1], dir.path(), rate);
         if (curtain < 0 || reference < 0) continue;
         double off = (curtain - reference) / reference;

@@ -24,3 +24,7 @@ find_program(WINE_PROGRAM wine)
 if(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()
+
+# zlib's static library, not its import one: brk2lnch.exe would need
+# zlib1.dll beside it.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The demo's stand-in for DOOM II, run by doom2.exe when no engine can be:
-// it shows the command line and the four settings the launcher writes into
+// The demo's stand-in for DOOM II, the doom2.exe of the folder for a machine
+// without a display or an engine: it shows the command line and the four settings the launcher writes into
 // DEFAULT.CFG, as the game would read them, and ends on a key.
 #include <termios.h>
 #include <unistd.h>

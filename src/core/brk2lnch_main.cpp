@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The shipped launcher: on the terminal host, or in a window of its own. The
-// one file that names hosts; each is one line of `offers`.
+// The shipped launcher: on the terminal host, or in a window of its own; on
+// Windows in its console. The one file that names hosts; each is one line of
+// `offers`.
 #include "core/host_choice.h"
 #include "core/launcher.h"
+#include "pc/host.h"
+#ifdef _WIN32
+#include "hosts/console/win32_console_host.h"
+#else
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
-#include "pc/host.h"
+#endif
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +24,9 @@
 
 namespace {
 
+#ifdef _WIN32
+bool install_console(std::string& error) { return console::install_console_host(error) != nullptr; }
+#else
 bool install_terminal(std::string& /*error*/) {
     terminal::install_terminal_host();
     return true;
@@ -43,15 +53,22 @@ bool open_closed_standard_streams() {
     }
     return true;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     if (!open_closed_standard_streams()) return 1;
+#endif
     // In order of preference when BRK2LNCH_HOST does not choose.
     const HostOffer offers[] = {
+#ifdef _WIN32
+        {"console", has_console(), install_console},
+#else
         {"terminal", has_terminal(), install_terminal},
         {"window", has_display(), install_window},
+#endif
     };
     // First, so that the host's finish (the terminal put back, the window
     // closed) runs after the launcher's own exit handler has drawn its last

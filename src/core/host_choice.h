@@ -20,7 +20,9 @@ struct HostOffer {
 // and the first of all when none is usable.
 const HostOffer& choose_host(std::span<const HostOffer> offers, const char* asked);
 
-// A controlling terminal can be opened.
+// POSIX: a controlling terminal can be opened.
 bool has_terminal();
-// The environment names an X or Wayland display.
+// POSIX: the environment names an X or Wayland display.
 bool has_display();
+// Windows: standard input is a console.
+bool has_console();

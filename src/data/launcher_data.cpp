@@ -10,11 +10,8 @@
 
 #include "console/console.h"
 #include "pc/dos_files.h"
+#include "pc/dos_open.h"
 #include "state/state.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -82,27 +79,13 @@ bool read_launcher_data(std::FILE* file) {
     return read_sections(file, static_cast<int16_t>(section_offset));
 }
 
-namespace {
-
-// Only a regular file is read: a FIFO would hold up the start for good and
-// a device never end it. Opened without blocking, then looked at: anything
-// else that opens is an invalid file, not a missing one.
-std::FILE* open_launcher_data(const std::string& name, bool& regular) {
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::FILE* file = regular ? fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) close(fd);
-    return file;
-}
-
-}  // namespace
-
 bool load_launcher_data() {
-    bool regular = true;
-    std::FILE* file = open_launcher_data(pc::dos_file_name(LAUNCHER_DATA_FILE), regular);
-    if (file == nullptr && regular) {
+    // Only a regular file is read: a FIFO would hold up the start for good
+    // and a device never end it. Anything else that is there is an invalid
+    // file, not a missing one.
+    pc::OpenedFile opened = pc::open_regular_file(pc::dos_file_name(LAUNCHER_DATA_FILE), pc::FileUse::read);
+    std::FILE* file = opened.stream;
+    if (file == nullptr && !opened.not_regular) {
         stdout_printf("%s not found!", LAUNCHER_DATA_FILE);
         return false;
     }

@@ -152,7 +152,8 @@ bool is_dos_program(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char header[DOS_HEADER_SIZE];
     if (!in.read(header, sizeof header)) return false;
-    return (header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M');
+    bool dos_header = (header[0] == 'M' && header[1] == 'Z') || (header[0] == 'Z' && header[1] == 'M');
+    return dos_header && !system::runs_itself(file);
 }
 
 std::string dos_run_config(const std::string& player_config, const std::vector<EmulatorSetting>& wanted) {

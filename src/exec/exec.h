@@ -74,12 +74,16 @@ struct ProgramStart {
     int end_signal = 0;
 };
 
+// The system's name for the signal that ended a program (end_signal).
+std::string end_signal_name(int signal_number);
+
 // Starts the program, hands the screen to it through the host for its run,
 // and waits for it.
 ProgramStart run(const ProgramRequest& request);
 
 // True for a regular file that starts with a whole DOS program header under
-// the MZ (or ZM) signature. Such a file is never an ELF program or a script.
+// the MZ (or ZM) signature. Such a file is never an ELF program or a script,
+// nor one the system runs itself (a Windows program behind its DOS stub).
 bool is_dos_program(const std::string& file);
 
 // Worth handing the screen over for: a regular file we may execute.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run's temporary files on a POSIX system: a folder under TMPDIR, a
 // symbolic link when the game folder needs one.
-#include "exec/file_limit_posix.h"
 #include "exec/system.h"
+#include "pc/dos_open.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ bool RunFiles::make(const std::string& name, const std::string& game_folder) {
 }
 
 bool RunFiles::write_config(const std::string& text) {
-    FileLimitIsAnError file_limit;  // "File too large" as the reason, not the launcher's end
+    pc::FileSizeLimitIsAnError file_limit;  // "File too large" as the reason, not the launcher's end
     config_ = path_ + "/dosbox.conf";
     std::ofstream out(config_, std::ios::binary);
     return static_cast<bool>(out << text) && static_cast<bool>(out.flush());

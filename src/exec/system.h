@@ -18,6 +18,10 @@ struct ProgramEnd {
     int signal = 0;  // the signal that ended it; 0 when it exited
 };
 
+// An MZ-headed file that the system runs as its own kind of program, not
+// as DOS (Windows: one with a PE header after the DOS one).
+bool runs_itself(const std::string& file);
+
 // Where a program runs: in the launcher's job, as a native game does (what
 // the terminal sends reaches both), or in a session of its own, as DOSBox
 // does, which sets its process group's priority. The launcher passes on to

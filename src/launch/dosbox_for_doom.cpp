@@ -2,34 +2,17 @@
 // DOSBox for a DOS doom2.exe: which DOSBox (BRK2LNCH_DOSBOX or the PATH's),
 // whether it has a display for its window, and what DOOM wants of it.
 #include "launch/launch.h"
+#include "launch/program_search.h"
 
 #include "console/console.h"
 
-#include <cstdlib>
-#include <sstream>
-
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // DOSBox by the name BRK2LNCH_DOSBOX gives (a dosbox-x or dosbox-staging
-// build, say), or "dosbox", along the PATH unless the name has a slash. A
-// DOS program is never taken: the EXEC would want an emulator for it too.
+// build, say), or "dosbox", along the PATH unless the name is a path. A DOS
+// program is never taken: the EXEC would want an emulator for it too.
 std::string find_dosbox(const std::string& name) {
-    std::vector<std::string> candidates;
-    if (name.find('/') != std::string::npos) {
-        candidates.push_back(name);
-    } else {
-        std::istringstream path(environment("PATH"));
-        // An empty or relative PATH entry ("", ".", "bin") would mean the
-        // game folder or one in it: never look there.
-        for (std::string folder; std::getline(path, folder, ':');)
-            if (!folder.empty() && folder[0] == '/') candidates.push_back(folder + "/" + name);
-    }
-    for (const std::string& candidate : candidates)
+    for (const std::string& candidate : program_candidates(name))
         if (exec::can_start(candidate) && !exec::is_dos_program(candidate)) return candidate;
     return "";
 }
@@ -38,17 +21,11 @@ std::string find_dosbox(const std::string& name) {
 void tell_config_left_out(const std::string& dosbox, exec::EmulatorNotice notice) {
     std::string asked = dosbox.substr(dosbox.rfind('/') + 1) + " -printconf";
     if (notice == exec::EmulatorNotice::config_answer_too_long)
-        console_printf("DOSBox configuration not read: %s wrote over %zu bytes\r\n", asked.c_str(),
-                       exec::DOS_CONFIG_ANSWER_LIMIT);
+        console_printf("DOSBox configuration not read: %s wrote over %lu bytes\r\n", asked.c_str(),
+                       static_cast<unsigned long>(exec::DOS_CONFIG_ANSWER_LIMIT));
     else
         console_printf("DOSBox configuration not read: %s did not end in %i s\r\n", asked.c_str(),
                        exec::DOS_CONFIG_ANSWER_SECONDS);
-}
-
-// DOSBox opens a window through SDL: X11, Wayland, or a driver named outright.
-bool display_for_window() {
-    return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty() ||
-           !environment("SDL_VIDEODRIVER").empty();
 }
 
 }  // namespace

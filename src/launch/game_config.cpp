@@ -5,13 +5,9 @@
 #include "launch/launch.h"
 
 #include "console/console.h"
-#include "exec/file_limit_posix.h"
 #include "pc/dos_files.h"
+#include "pc/dos_open.h"
 #include "state/state.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -129,27 +125,13 @@ std::string config_file_name(std::string& reason) {
 }
 
 // Only a regular file is updated: a FIFO would block the Run for good and a
-// device never let it end. Opened without blocking, then looked at; its
-// length is kept so that a failed Run can put it back.
-std::FILE* open_config_file(const std::string& name, off_t& length, std::string& reason) {
-    int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = errno == EISDIR ? "not a regular file" : std::strerror(errno);
-        return nullptr;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = "not a regular file";
-        close(fd);
-        return nullptr;
-    }
-    length = info.st_size;
-    std::FILE* file = fdopen(fd, "rb+");
-    if (file == nullptr) {
-        reason = std::strerror(errno);
-        close(fd);
-    }
-    return file;
+// device never let it end. Its length is kept so that a failed Run can put
+// it back.
+std::FILE* open_config_file(const std::string& name, long long& length, std::string& reason) {
+    pc::OpenedFile opened = pc::open_regular_file(name, pc::FileUse::update);
+    if (opened.stream == nullptr) reason = opened.not_regular ? "not a regular file" : std::strerror(errno);
+    length = opened.length;
+    return opened.stream;
 }
 
 // The four texts in their order, up to the first error; the lines without
@@ -161,13 +143,6 @@ int write_config_texts(std::FILE* file, const ConfigText (&texts)[4], std::vecto
         if (no_room) no_room_lines.push_back(text.lines_before + 1);
     }
     return 0;
-}
-
-// Lines added at the end go in whole or not at all: half a line end would
-// become a stray line at the next Run. What the texts replaced in place
-// stays; a failure here leaves nothing better to do.
-void put_back_length(int fd, off_t length) {
-    if (ftruncate(fd, length) != 0) {}
 }
 
 }  // namespace
@@ -187,23 +162,22 @@ void write_game_config() {
     ConfigText texts[4];
     format_config_texts(texts);
     std::string reason;
-    off_t length_before = 0;
+    long long length_before = 0;
     std::string name = config_file_name(reason);
     // Update without creating or truncating: a missing file stays missing.
     std::FILE* file = name.empty() ? nullptr : open_config_file(name, length_before, reason);
     if (file == nullptr) return report_not_saved(reason);
     // Kept past the close, for putting the length back after a failure.
-    int length_keeper = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-    // Past a file size limit the padding fails, and the update is undone.
-    exec::system::FileLimitIsAnError file_limit;
+    pc::FileHold length_keeper(file);
+    pc::FileSizeLimitIsAnError file_limit;
     std::vector<int> no_room_lines;
     int error = write_config_texts(file, texts, no_room_lines);
     // Closing puts the last text into the file before the game reads it.
     if (std::fclose(file) != 0 && error == 0) error = error_or(EIO);
-    if (length_keeper >= 0) {
-        if (error != 0) put_back_length(length_keeper, length_before);
-        close(length_keeper);
-    }
+    // Lines added at the end go in whole or not at all: half a line end
+    // would become a stray line at the next Run. What the texts replaced in
+    // place stays; a failure here leaves nothing better to do.
+    if (error != 0) length_keeper.cut_to(length_before);
     if (error != 0) return report_not_saved(std::strerror(error));
     if (!no_room_lines.empty()) report_no_room(no_room_lines);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Run control and the game's start: the Run banner, the DEFAULT.CFG
-// update, doom2.exe with the add-on and the player's choices, and back to
-// the menu after a key.
+// update, doom2.exe (or an installed engine in its place) with the add-on and
+// the player's choices, and back to the menu after a key.
+#include "launch/engines.h"
 #include "launch/launch.h"
 
 #include "console/console.h"
@@ -40,7 +41,7 @@ std::string start_failure_line(const exec::ProgramStart& start, const DosboxChoi
         return dos_program + " for DOSBox: no place for its settings: " + start.detail;
     case exec::StartFailure::emulator_signalled:
         return dos_program + ": DOSBox ended by signal " + std::to_string(start.end_signal) + " (" +
-               strsignal(start.end_signal) + ")";
+               exec::end_signal_name(start.end_signal) + ")";
     case exec::StartFailure::none:
     case exec::StartFailure::not_startable: break;
     }
@@ -69,8 +70,10 @@ std::vector<std::string> game_arguments() {
     return arguments;
 }
 
+namespace {
+
 // doom2.exe of the current folder; DOSBox carries it when it is a DOS program.
-GameStart start_game_program(const std::vector<std::string>& arguments) {
+GameStart start_doom2(const std::vector<std::string>& arguments) {
     exec::ProgramRequest request{GAME_PROGRAM, arguments, {}};
     DosboxChoice dosbox;
     if (exec::is_dos_program(pc::dos_file_name(GAME_PROGRAM))) {
@@ -79,6 +82,34 @@ GameStart start_game_program(const std::vector<std::string>& arguments) {
     }
     exec::ProgramStart start = exec::run(request);
     return {start.started, start.started ? "" : start_failure_line(start, dosbox)};
+}
+
+// An installed engine in doom2.exe's place, with doom2.exe's words after its
+// own; nothing is written for it before it is sure to have its game data.
+GameStart start_engine(const std::string& named, const std::vector<std::string>& arguments) {
+    EngineChoice choice = find_engine(named, engine_folders());
+    if (!choice.missing.empty()) return {false, choice.missing};
+    std::string iwad = find_iwad(iwad_folders());
+    if (iwad.empty()) return {false, "no DOOM II game data: put doom2.wad in this folder, or install freedoom"};
+    EngineConfigFiles files = engine_config_files(*choice.engine);
+    if (!files.no_place.empty())
+        return {false, std::string(choice.engine->name) + " has no place for its settings: " + files.no_place};
+    write_engine_config(*choice.engine, files);
+    std::vector<std::string> dos_words(arguments.begin() + 1, arguments.end());
+    exec::ProgramStart start =
+        exec::run({choice.program, engine_arguments(*choice.engine, iwad, files, dos_words), {}});
+    return {start.started, ""};
+}
+
+}  // namespace
+
+// The folder's doom2.exe, unless an engine is named; an engine where there
+// is none.
+GameStart start_game_program(const std::vector<std::string>& arguments) {
+    const char* variable = std::getenv("BRK2LNCH_ENGINE");
+    std::string named = variable != nullptr ? variable : "";
+    if (named.empty() && !pc::dos_file_matches(GAME_PROGRAM).empty()) return start_doom2(arguments);
+    return start_engine(named, arguments);
 }
 
 void run_game() {

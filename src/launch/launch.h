@@ -18,8 +18,10 @@ void run_game();
 std::string game_command_line();
 std::vector<std::string> game_arguments();
 
-// The game started with these words, waited for; when it did not start, the
-// line that tells the player why (empty when there is no more to say).
+// The game started with these words, waited for: the folder's doom2.exe, or
+// an installed engine where there is none or where BRK2LNCH_ENGINE names
+// one (launch/engines.h). When it did not start, the line that tells the
+// player why (empty when there is no more to say).
 struct GameStart {
     bool started = false;
     std::string why;

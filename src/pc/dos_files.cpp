@@ -1,31 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DOS-style file names over the directory as it is.
+// DOS-style file names: the choice among the matches that each system's
+// dos_files_*.cpp finds.
 #include "pc/dos_files.h"
-
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 
 namespace pc {
 
 std::string dos_file_name(const std::string& name) {
     std::vector<std::string> matches = dos_file_matches(name);
     return matches.size() == 1 ? matches.front() : name;
-}
-
-std::vector<std::string> dos_file_matches(const std::string& name) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0) return {name};
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return {};
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(directory))
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
-    closedir(directory);
-    std::sort(matches.begin(), matches.end());
-    return matches;
 }
 
 }  // namespace pc

@@ -170,10 +170,20 @@ bool read_font(const std::string& path, PcFont<Height>& font, int& glyphs_covere
     return true;
 }
 
-// The first font, in the order of the names, that covers the most of code
-// page 437 by its Unicode table.
+// Where the best font of each height is on Debian (console-setup-linux's
+// Uni2 font covers 249 of code page 437, more than any other 8 by 8 one;
+// console-data's default font all of it): looked at first, so that the
+// other two hundred files are not all opened and inflated for a title.
+const char* known_best_font(int height) { return height == 8 ? "Uni2-VGA8.psf.gz" : "default8x16.psf.gz"; }
+
+// The known best font, where it is there; else the first font, in the order
+// of the names, that covers the most of code page 437 by its Unicode table.
 template <int Height>
 bool load_font(const std::string& directory, PcFont<Height>& chosen) {
+    chosen = PcFont<Height>{};
+    int known_coverage = 0;
+    std::string known = (std::filesystem::path(directory) / known_best_font(Height)).string();
+    if (read_font(known, chosen, known_coverage) && chosen.unicode_table) return true;
     chosen = PcFont<Height>{};
     int best_coverage = 0;
     for (const auto& path : font_candidates(directory, Height)) {

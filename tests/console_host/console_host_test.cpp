@@ -174,8 +174,37 @@ TEST(ConsolePicture, HalfBlocksTakeTheNearestConsoleColourThroughTheDac) {
     EXPECT_EQ(console::picture_screen(display)[0][0].attribute, 0x04);
 }
 
+// "Press A Key..." in graphics mode: the characters as text over the
+// blocks, in the colour of their DAC entry, on black, with the blanks
+// between them; the rest of the row stays picture.
+TEST(ConsolePicture, CharactersWrittenInGraphicsModeShowAsText) {
+    static pc::Display display;
+    display.dac[15][0] = display.dac[15][1] = display.dac[15][2] = 63;
+    for (auto& row : display.text)
+        for (auto& cell : row) cell = pc::Cell{' ', 0x07};
+    display.text[24][12] = pc::Cell{'P', 15};
+    display.text[24][14] = pc::Cell{0x82, 15};  // e acute in code page 437
+    console::Screen screen = console::picture_screen(display);
+    EXPECT_EQ(screen[24][11].glyph, u'\u2580');
+    EXPECT_EQ(screen[24][12].glyph, u'P');
+    EXPECT_EQ(screen[24][12].attribute, 0x0F);
+    EXPECT_EQ(screen[24][13].glyph, u' ');  // between words: the text's own blank
+    EXPECT_EQ(screen[24][14].glyph, u'\u00e9');
+    EXPECT_EQ(screen[24][15].glyph, u'\u2580');
+    EXPECT_EQ(screen[23][12].glyph, u'\u2580');
+}
+
 TEST(ConsolePicture, EachVgaColourIsItsOwnNearest) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(console::nearest_vga_colour(console::vga_colour(i)), i);
+}
+
+TEST(ConsoleNotice, WrapsAtBlanksToTheWindowsWidth) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(console::wrapped_lines("Please make this window larger", 12),
+              Lines({"Please make", "this window", "larger"}));
+    EXPECT_EQ(console::wrapped_lines("a verylongword b", 5), Lines({"a", "veryl", "ongwo", "rd b"}));
+    EXPECT_EQ(console::wrapped_lines("  fits  ", 80), Lines({"fits  "}));
+    EXPECT_TRUE(console::wrapped_lines("", 10).empty());
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -26,12 +28,10 @@ protected:
         std::memset(level_names, 0, sizeof level_names);
         delete[] title_picture;
         title_picture = nullptr;
-        old_directory_ = get_current_dir_name();
-        EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+        std::filesystem::current_path(dir_.path());
     }
     ~DataFileTest() override {
-        EXPECT_EQ(chdir(old_directory_), 0);
-        free(old_directory_);
+        std::filesystem::current_path(old_directory_);
         delete[] title_picture;
         title_picture = nullptr;
     }
@@ -45,7 +45,7 @@ protected:
     std::string top_row() { return headless::take_dump(0).row(1); }
 
     TempDir dir_;
-    char* old_directory_;
+    std::filesystem::path old_directory_ = std::filesystem::current_path();
     headless::HeadlessHost host_;
 };
 
@@ -150,17 +150,23 @@ TEST_F(DataFileTest, FilesThatAreNotRegularAreInvalid) {
         const char* what;
         std::function<void(const std::string&)> make;
     } cases[] = {
+#ifndef _WIN32
         {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }},
         {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+#endif
         {"a folder", [](const std::string& path) { fs::create_directory(path); }},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir_.file("brk2lnch.dat"));
         c.make(dir_.file("brk2lnch.dat"));
         pc::set_video_mode(pc::VIDEO_MODE_TEXT);
+#ifndef _WIN32
         alarm(20);
+#endif
         EXPECT_FALSE(load_launcher_data()) << c.what;
+#ifndef _WIN32
         alarm(0);
+#endif
         EXPECT_EQ(top_row().substr(0, 17), "Invalid DAT file!") << c.what;
     }
 }

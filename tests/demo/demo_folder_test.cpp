@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the build lays out in demo-game: a data file the launcher accepts, a
-// DEFAULT.CFG in DOOM II's layout and a PWAD whose map an engine can load.
+// What the build lays out in demo-game (and demo-game-standin): a data file
+// the launcher accepts, a DEFAULT.CFG in DOOM II's layout and a PWAD whose
+// map an engine can load.
 #include "support/child_process.h"
 
 #include "support/fixtures.h"
@@ -158,11 +159,24 @@ TEST(DemoFolder, WadHoldsOneClosedRoomAsMap01) {
     }
 }
 
+// The engine's folder has no doom2.exe, in any case; the stand-in's is a
+// native program, and the two folders hold the same add-on.
+TEST(DemoFolder, OnlyTheStandInsFolderHasADoom2Exe) {
+    for (const auto& entry : std::filesystem::directory_iterator(DEMO_GAME))
+        EXPECT_NE(entry.path().filename().string().substr(0, 5), "doom2") << entry.path();
+    EXPECT_EQ(read_file(std::string(DEMO_STANDIN) + "/doom2.exe").substr(0, 4),
+              "\x7f"
+              "ELF");
+    for (const char* name : {"brk2lnch.dat", "brakmoo2.wad", "DEFAULT.CFG"})
+        EXPECT_EQ(read_file(std::string(DEMO_STANDIN) + "/" + name), read_file(std::string(DEMO_GAME) + "/" + name))
+            << name;
+}
+
 // The stand-in game reads DEFAULT.CFG as the game does: name, blanks,
 // value; what follows a value's first word is left over from a longer one.
 TEST(DemoFolder, StandInGameShowsTheFourSettingsAsTheGameReadsThem) {
     TempDir folder;
-    std::string standin = std::string(DEMO_GAME) + "/standin-game";
+    std::string standin = std::string(DEMO_STANDIN) + "/doom2.exe";
     std::string lines = "mouse_sensitivity\t\t5\r\nsfx_volume 9 2\nmusic_volume 12 \n";
     for (int i = 4; i <= 14; ++i) lines += "key_" + std::to_string(i) + "\t\t1\r\n";
     lines += "use_mouse 1 \r\n";

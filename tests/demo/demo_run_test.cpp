@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The launcher in a copy of the demo folder on the headless host: its Run
-// starts doom2.exe, which runs the stand-in game without a display and the
-// real engine, when installed, with one.
-#include "support/child_process.h"
-
+// The launcher in a copy of a demo folder on the headless host: Run starts
+// the stand-in game, its folder's doom2.exe, or, in the other folder, which
+// has none, the engine installed.
 #include "pc/keyboard_table.h"
 #include "support/fixtures.h"
 #include "support/launcher_run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,27 +37,29 @@ std::string line_of(const std::string& file, int number) {
     return line;
 }
 
-// A copy of the demo folder, so that a Run's DEFAULT.CFG update stays here,
-// run with no display in sight and nothing on standard input, so that
-// doom2.exe takes the stand-in game and its key comes at once.
+// A copy of a demo folder, so that a Run's updates stay here, run with no
+// display in sight and nothing on standard input, so that a game's key
+// comes at once.
 class DemoRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& entry : fs::directory_iterator(DEMO_GAME))
-            fs::copy(entry.path(), folder_.file(entry.path().filename().string()));
-        for (const char* name : DISPLAY_VARIABLES) {
+        for (const char* name : SAVED_VARIABLES)
             if (const char* value = std::getenv(name)) saved_[name] = value;
-            unsetenv(name);
-        }
+        for (const char* name : DISPLAY_VARIABLES) unsetenv(name);
         saved_input_ = dup(STDIN_FILENO);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         close(nothing);
     }
     void TearDown() override {
-        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+        for (const char* name : SAVED_VARIABLES)
+            saved_.count(name) ? setenv(name, saved_[name].c_str(), 1) : unsetenv(name);
         dup2(saved_input_, STDIN_FILENO);
         close(saved_input_);
+    }
+    void copy_of(const char* demo_folder) {
+        for (const auto& entry : fs::directory_iterator(demo_folder))
+            fs::copy(entry.path(), folder_.file(entry.path().filename().string()));
     }
 
     // The launcher without its title picture and for one game; after the
@@ -70,12 +71,15 @@ protected:
         return run_launcher({"-skip", "-1"}, script, folder_.path(), options);
     }
 
+    static constexpr const char* SAVED_VARIABLES[] = {
+        "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "PATH", "HOME"};
     TempDir folder_;
     std::map<std::string, std::string> saved_;
     int saved_input_ = -1;
 };
 
 TEST_F(DemoRun, RunReachesTheStandInGameWithTheSettingsTheLauncherWrote) {
+    copy_of(DEMO_STANDIN);
     headless::Script script;
     script
         .click(1000, 41, 5)   // sound volume down: 14
@@ -102,43 +106,41 @@ TEST_F(DemoRun, RunReachesTheStandInGameWithTheSettingsTheLauncherWrote) {
     EXPECT_EQ(line_of(read_file(folder_.file("DEFAULT.CFG")), 19), "use_joystick 1 \r");
 }
 
-// The engine records a demo of one short stretch and ends on its own; the
-// demo's header says which map and skill it started.
-TEST_F(DemoRun, EngineStartsTheMapAndSkillTheLauncherPassed) {
-    if (!(fs::exists("/usr/games/chocolate-doom") || std::system("command -v chocolate-doom >/dev/null") == 0) ||
-        !fs::exists("/usr/share/games/doom/freedoom2.wad"))
+// The engine's folder has no doom2.exe: Run starts the first engine
+// installed, chocolate-doom, here through a wrapper of that name on the PATH
+// (looked at before /usr/games) that records a demo of the first tic, so
+// that the engine ends on its own; the demo's header says which map and
+// skill it started.
+TEST_F(DemoRun, RunStartsTheInstalledEngineOnFreedoom) {
+    const std::string ENGINE = "/usr/games/chocolate-doom", IWAD = "/usr/share/games/doom/freedoom2.wad";
+    if (!fs::exists(ENGINE) || !fs::exists(IWAD))
         GTEST_SKIP() << "chocolate-doom and freedoom are not installed (apt-get install chocolate-doom freedoom); "
                         "the engine run is not tested";
+    copy_of(DEMO_GAME);
+    TempDir bin, home;
+    write_file(bin.file("chocolate-doom"), "#!/bin/sh\nexec " + ENGINE + " \"$@\" -record '" + folder_.file("demo") +
+                                               "' -maxdemo 0 >/dev/null 2>&1\n");
+    chmod(bin.file("chocolate-doom").c_str(), 0755);
+    setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     headless::Script script;
     script.tap(1000, pc::PcKey::D).type(1200, "4").tap(2000, pc::PcKey::R);
     LauncherRun run = run_launcher_with(script);
     ASSERT_EQ(run.program_starts.size(), 1u) << run.standard_output;
+    EXPECT_EQ(run.program_starts[0].path, bin.file("chocolate-doom"));
     std::vector<std::string> arguments = run.program_starts[0].arguments;
-    ASSERT_GE(arguments.size(), 7u);
-    ASSERT_EQ(arguments[3], "-warp");
-    ASSERT_EQ(arguments[5], "-skill");
-    std::string config_before = read_file(folder_.file("DEFAULT.CFG"));
-
-    std::vector<std::string> wrapper = {folder_.file("doom2.exe")};
-    wrapper.insert(wrapper.end(), arguments.begin() + 1, arguments.end());
-    for (const char* extra : {"-record", "demo", "-maxdemo", "1", "-nogui"}) wrapper.push_back(extra);
-    fs::create_directory(folder_.file("home"));
-    ChildOptions options;
-    options.directory = folder_.path();
-    options.environment = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", folder_.file("home")}};
-    options.timeout_seconds = 120;
-    ChildRun engine = run_child(wrapper, options);
-    ASSERT_FALSE(engine.timed_out) << engine.out << engine.err;
-    EXPECT_EQ(engine.out.find("stand-in"), std::string::npos) << "the wrapper took the stand-in game";
+    ASSERT_GE(arguments.size(), 3u);
+    EXPECT_EQ(arguments[2], IWAD);
 
     std::string demo = read_file(folder_.file("demo.lmp"));
-    ASSERT_GE(demo.size(), 13u) << "no demo recorded\n" << engine.out << engine.err;
+    ASSERT_GE(demo.size(), 13u) << "no demo recorded\n" << run.standard_output;
     EXPECT_EQ(static_cast<uint8_t>(demo[0]), 109) << "a DOOM II 1.9 demo";
-    EXPECT_EQ(static_cast<uint8_t>(demo[1]) + 1, std::stoi(arguments[6])) << "skill";
-    EXPECT_EQ(static_cast<uint8_t>(demo[3]), std::stoi(arguments[4])) << "map";
-    EXPECT_EQ(arguments[6], "4");
-    // The engine rewrote its copy of DEFAULT.CFG, not the game folder's.
-    EXPECT_EQ(read_file(folder_.file("DEFAULT.CFG")), config_before);
+    EXPECT_EQ(static_cast<uint8_t>(demo[1]), 3) << "skill 4";
+    EXPECT_EQ(static_cast<uint8_t>(demo[3]), 1) << "MAP01";
+    EXPECT_EQ(line_of(read_file(folder_.file("DEFAULT.CFG")), 19), "use_joystick 0 \r");
+    EXPECT_TRUE(fs::exists(folder_.file("brk2lnch-chocolate-doom.cfg")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -25,21 +26,27 @@ protected:
     void SetUp() override {
         fs::copy_file(RUN_SCRIPT, tree_.file("run"));
         fs::create_directories(tree_.file("build/demo-game"));
+        fs::create_directories(tree_.file("build/demo-game-standin"));
         write_file(tree_.file("build/CMakeCache.txt"), "");
-        write_program(tree_.file("build/brk2lnch"), "echo \"launcher ran $*\"\n");
+        write_program(tree_.file("build/brk2lnch"), "echo \"launcher ran $* in ${PWD##*/}\"\n");
         fs::create_directory(tools_.file("bin"));
-        // Everything is installed but the engine; the machine is root's.
-        write_program(tools_.file("bin/dpkg-query"),
-                      "case \"${!#}\" in chocolate-doom|freedoom) exit 1;; esac\necho 'install ok installed'\n");
+        // Everything is installed but the engine (until the test says it
+        // is); the machine is root's.
+        write_program(tools_.file("bin/dpkg-query"), "[ -e " + tools_.file("engine-installed") +
+                                                         " ] || case \"${!#}\" in chocolate-doom|freedoom) exit 1;; "
+                                                         "esac\necho 'install ok installed'\n");
         write_program(tools_.file("bin/id"), "echo 0\n");
         write_program(tools_.file("bin/apt-get"),
                       "echo \"apt-get $*\" >>" + log() + "\n[ ! -e " + tools_.file("apt-fails") + " ]\n");
         write_program(tools_.file("bin/cmake"), "echo \"cmake $*\" >>" + log() + "\n");
     }
 
-    ChildRun run_demo() {
+    ChildRun run_demo(std::optional<std::string> display = std::nullopt) {
         ChildOptions options;
-        options.environment = {{"PATH", tools_.file("bin") + ":/usr/bin:/bin"}};
+        options.environment = {{"PATH", tools_.file("bin") + ":/usr/bin:/bin"},
+                               {"DISPLAY", display},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"SDL_VIDEODRIVER", std::nullopt}};
         return run_child({"/bin/bash", tree_.file("run"), "demo", "-skip"}, options);
     }
     std::string log() const { return tools_.file("log"); }
@@ -80,6 +87,26 @@ TEST_F(RunDemo, BuildsOnlyTheLauncherAndTheGameFolder) {
         std::string only_the_demo = " --target brk2lnch demo_game\n";
         EXPECT_EQ(builds.find("cmake --build"), builds.rfind("cmake --build")) << calls;
         EXPECT_TRUE(builds.ends_with(only_the_demo)) << calls;
+    }
+}
+
+// The engine's folder where the engine can open its window; the stand-in's
+// otherwise.
+TEST_F(RunDemo, TheEnginesFolderWithADisplayAndTheEngineTheStandInsOtherwise) {
+    const struct {
+        bool display, engine;
+        const char* folder;
+    } cases[] = {
+        {true, true, "demo-game"},
+        {false, true, "demo-game-standin"},
+        {true, false, "demo-game-standin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        c.engine ? write_file(tools_.file("engine-installed"), "") : (void)fs::remove(tools_.file("engine-installed"));
+        ChildRun run = run_demo(c.display ? std::optional<std::string>(":7") : std::nullopt);
+        EXPECT_NE(run.out.find("launcher ran -skip in " + std::string(c.folder) + "\n"), std::string::npos)
+            << run.out << run.err;
     }
 }
 

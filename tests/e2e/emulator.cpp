@@ -91,7 +91,7 @@ struct EmulatorCallbacks {
 
 Emulator::Emulator(int columns, int rows, const Replies& replies) : replies_(replies) {
     vterm_ = vterm_new(rows, columns);
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, replies.shows_utf8 ? 1 : 0);
     // Queries are answered by finish_csi as the chosen terminal would, not by libvterm.
     vterm_output_set_callback(
         vterm_, [](const char*, size_t, void*) {}, nullptr);
@@ -200,7 +200,10 @@ void Emulator::finish_csi(char final_byte) {
     } else if (final_byte == 'u' && leader) {
         kitty_keyboard(leader, n);
     } else if (final_byte == 'c' && (leader == 0 || leader == '>') && n[0] <= 0) {
-        if (replies_.device_attributes) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
+        int& left = replies_.device_attributes_answers;
+        bool answers = replies_.device_attributes && left != 0;
+        if (answers && left > 0) --left;
+        if (answers) answers_ += leader ? "\x1b[>1;10;0c" : replies_.primary_attributes;
     } else if (final_byte == 'p' && leader == '?' && sequence_.back() == '$' && replies_.mode_reports) {
         // DECRQM: the mouse modes are known and off; others unknown.
         bool known = n[0] == 1000 || n[0] == 1002 || n[0] == 1003 || n[0] == 1006;
@@ -242,8 +245,28 @@ void Emulator::answer_sgr_status() {
     answers_ += "\x1bP1$r" + sgr + "m\x1b\\";
 }
 
+// XTGETTCAP: "colors" as told, every other name unknown, as xterm answers
+// (each name its own string).
+void Emulator::answer_termcap() {
+    auto hex = [](const std::string& text) {
+        static const char* const DIGITS = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) out += std::string{DIGITS[c >> 4], DIGITS[c & 15]};
+        return out;
+    };
+    std::string names = sequence_.substr(2) + ";";
+    for (size_t at = 0, end; (end = names.find(';', at)) != std::string::npos; at = end + 1) {
+        std::string name = names.substr(at, end - at);
+        bool colours = name == "636f6c6f7273" || name == "636F6C6F7273";
+        answers_ +=
+            colours ? "\x1bP1+r" + name + "=" + hex(replies_.termcap_colours) + "\x1b\\" : "\x1bP0+r" + name + "\x1b\\";
+    }
+}
+
 void Emulator::finish_string() {
     if (string_kind_ == 'P' && replies_.sgr_status && sequence_ == "$qm") return answer_sgr_status();
+    if (string_kind_ == 'P' && !replies_.termcap_colours.empty() && sequence_.rfind("+q", 0) == 0)
+        return answer_termcap();
     if (string_kind_ != '_' || !replies_.kitty_graphics || sequence_.empty() || sequence_[0] != 'G') return;
     std::string control = sequence_.substr(1, sequence_.find(';') - 1);
     if (control.find("a=q") == std::string::npos) return;

@@ -44,6 +44,7 @@ private:
     void kitty_keyboard(char leader, const std::vector<int>& numbers);
     void finish_string();
     void answer_sgr_status();
+    void answer_termcap();
     bool pen_is_default() const;
 
     VTerm* vterm_ = nullptr;

@@ -106,18 +106,32 @@ TEST_F(LaunchE2e, UnderRunOnceTheKeyAfterTheGameEndsTheLauncher) {
     expect_terminal_restored(*s);
 }
 
+// Without doom2.exe and without an engine of the machine's (its /usr/games
+// out of sight in a mount namespace of the launcher's own, which needs root).
 TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
+    if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace to hide /usr/games in";
     TempDir elsewhere;
     write_stand_in_game(elsewhere.file("doom2.exe"), elsewhere.path());
     const char* path = std::getenv("PATH");
-    auto s = start_menu({"-skip"}, {{"PATH", elsewhere.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
-    s->send("r");
-    auto status = s->wait_exit(10000ms);
-    ASSERT_TRUE(status) << s->describe();
+    e2e::Launch launch;
+    launch.program = "/usr/bin/unshare";
+    launch.arguments = {
+        "-m", "sh", "-c", "mount -t tmpfs none /usr/games && exec \"$0\" \"$@\"", e2e::launcher_binary, "-skip"};
+    launch.directory = dir.path();
+    launch.environment = {{"PATH", elsewhere.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")}};
+    PtyScreen s(launch);
+    ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
+    s.send("r");
+    auto status = s.wait_exit(10000ms);
+    ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
-    EXPECT_EQ(s->row_text(1), "error running doom2.exe!") << s->describe();
-    expect_terminal_restored(*s);
+    EXPECT_EQ(s.row_text(1) + s.row_text(2),
+              "no doom2.exe in this folder, and no DOOM engine installed (Debian packages chocolate-doom, crispy-doom, "
+              "dsda-doom, woof-doom)")
+        << s.describe();
+    EXPECT_EQ(s.row_text(3), "error running doom2.exe!") << s.describe();
+    expect_terminal_restored(s);
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
     EXPECT_NE(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
 }

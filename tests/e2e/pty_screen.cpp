@@ -67,6 +67,7 @@ PtyScreen::PtyScreen(const Launch& launch)
       columns_(launch.columns),
       rows_(launch.rows),
       link_rate_(launch.link_bytes_per_second),
+      link_piece_(std::max(1, launch.link_piece_bytes)),
       link_reckoned_(Clock::now()),
       answer_delay_(launch.answer_delay_ms) {
     std::vector<std::string> strings = environment_strings(launch);
@@ -223,7 +224,7 @@ bool PtyScreen::read_available(Milliseconds timeout) {
 // after waiting up to `timeout` for at least one.
 size_t PtyScreen::link_allows(Milliseconds timeout) {
     if (link_rate_ <= 0) return SIZE_MAX;
-    double most = std::max(link_rate_ / 100, 1.0);
+    double most = std::max(link_rate_ / 100, link_piece_);
     auto update = [&] {
         auto now = Clock::now();
         link_allowance_ += std::chrono::duration<double>(now - link_reckoned_).count() * link_rate_;
@@ -231,8 +232,8 @@ size_t PtyScreen::link_allows(Milliseconds timeout) {
         link_reckoned_ = now;
     };
     update();
-    if (link_allowance_ < 1) {
-        double wait_ms = (1 - link_allowance_) / link_rate_ * 1000;
+    if (link_allowance_ < link_piece_) {
+        double wait_ms = (link_piece_ - link_allowance_) / link_rate_ * 1000;
         if (wait_ms > static_cast<double>(timeout.count())) {
             poll(nullptr, 0, static_cast<int>(timeout.count()));
             update();
@@ -241,7 +242,8 @@ size_t PtyScreen::link_allows(Milliseconds timeout) {
         poll(nullptr, 0, static_cast<int>(std::ceil(wait_ms)));
         update();
     }
-    return link_allowance_ < 1 ? 0 : static_cast<size_t>(link_allowance_);
+    if (link_allowance_ < link_piece_) return 0;
+    return link_piece_ > 1 ? static_cast<size_t>(link_piece_) : static_cast<size_t>(link_allowance_);
 }
 
 void PtyScreen::reap(bool block) {

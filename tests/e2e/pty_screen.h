@@ -42,12 +42,17 @@ inline constexpr const char* launcher_binary = BRK2LNCH_BINARY;
 // default it answers nothing, like a terminal that knows none of them.
 struct Replies {
     bool device_attributes = false;                   // CSI c and CSI > c
+    int device_attributes_answers = -1;               // how many of those are answered; -1: all
     bool cursor_position = false;                     // CSI 6 n
     bool kitty_keyboard = false;                      // CSI ? u; keeps the stack of pushed flags either way
     bool kitty_graphics = false;                      // APC G ... a=q ... : "OK"
     bool mode_reports = false;                        // CSI ? n $ p, for the mouse modes
     bool sgr_status = false;                          // DECRQSS for SGR (DCS $ q m ST): the pen's background
+    std::string termcap_colours;                      // XTGETTCAP's "colors" answer ("256"); empty: none
     std::string primary_attributes = "\x1b[?62;22c";  // 22: colour; no 4, so no sixel
+    // false: every byte shows as a cell of its own, as on a terminal
+    // without UTF-8 (so its cursor goes one cell a byte).
+    bool shows_utf8 = true;
 
     static Replies none() { return {}; }
     // An xterm-like terminal without the kitty protocols.
@@ -67,6 +72,9 @@ struct Launch {
     // The link's speed towards the terminal in bytes a second, as a slow
     // line would carry it; 0: as fast as the program writes.
     int link_bytes_per_second = 0;
+    // The slow link delivers its bytes in pieces of this many (a serial
+    // line's buffer), each once the link has carried it; 0: byte by byte.
+    int link_piece_bytes = 0;
     // How much later the terminal's answers reach the program, as from a
     // terminal far away (ssh); 0: at once.
     int answer_delay_ms = 0;
@@ -197,6 +205,7 @@ private:
     bool hung_up_ = false;
     // The slow link: bytes it may carry now, and when that was reckoned.
     double link_rate_ = 0;
+    double link_piece_ = 1;
     double link_allowance_ = 0;
     std::chrono::steady_clock::time_point link_reckoned_;
     // Answers on their way back, each with the moment it arrives.

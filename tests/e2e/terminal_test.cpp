@@ -136,12 +136,16 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         std::map<std::string, std::string> environment;
         bool indexed;
         bool answers_sgr_status = false;
+        bool palette = false;              // sent as 256-colour entries
+        const char* termcap_colours = "";  // XTGETTCAP's colors
     };
     const Mode modes[] = {
         {"16 colours", {{"TERM", "xterm"}}, true},
-        {"256 colours", {}, true},
+        {"256 colours", {}, true, false, true},
         {"true colour", {{"COLORTERM", "truecolor"}}, false},
         {"true colour as the terminal answers", {}, false, true},
+        // terminfo says 8 for TERM=xterm; the terminal says 256.
+        {"256 colours as the terminal says", {{"TERM", "xterm"}}, true, false, true, "256"},
     };
     struct ColourCase {
         int column, row;
@@ -162,13 +166,14 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
         SCOPED_TRACE(mode.name);
         e2e::Replies replies;
         replies.sgr_status = mode.answers_sgr_status;
+        replies.termcap_colours = mode.termcap_colours;
         auto s = start_menu(replies, mode.environment);
         for (const ColourCase& c : colours) {
             e2e::Cell cell = s->cell(c.column, c.row);
             EXPECT_EQ(cell.shown_foreground().vga(), c.foreground) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.shown_background().vga(), c.background) << "at " << c.column << "," << c.row;
             EXPECT_EQ(cell.foreground.index >= 0, mode.indexed) << "at " << c.column << "," << c.row;
-            EXPECT_EQ(cell.foreground.index >= 16, std::string(mode.name) == "256 colours");
+            EXPECT_EQ(cell.foreground.index >= 16, mode.palette);
         }
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -178,22 +183,55 @@ TEST_F(TerminalTest, MenuColoursAreTheVgaColoursInEachColourMode) {
     }
 }
 
-TEST_F(TerminalTest, OutsideUtf8TheMenuIsDrawnInAsciiCellForCell) {
-    auto s = start({"-skip"}, {}, 80, 25, {{"LANG", "C"}});
-    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return p.has_text(4, 17, status_prefix(1)); })) << s->describe();
-    s->wait_quiet();
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            ASSERT_LT(static_cast<unsigned char>(s->cell(column, row).text[0]), 0x80)
-                << "not ASCII at " << column << "," << row << "\n"
-                << s->describe();
+// Where UTF-8 cannot be shown - the locale says otherwise, or the terminal
+// shows every byte as a cell whatever the locale says - the lines come in
+// the terminal's alternate character set (DEC line graphics), and where the
+// terminal has none, as ASCII look-alikes cell for cell.
+TEST_F(TerminalTest, OutsideUtf8TheMenuIsDrawnInLineGraphicsOrAscii) {
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* term;
+        bool shows_utf8;
+        bool line_graphics;
+    };
+    const Case cases[] = {
+        {"LANG=C", "C", "xterm-256color", true, true},
+        {"a terminal without UTF-8", "C.UTF-8", "xterm-256color", false, true},
+        {"LANG=C and no alternate set", "C", "dumb", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Launch launch;
+        launch.arguments = {"-skip"};
+        launch.directory = dir.path();
+        launch.replies = e2e::Replies::xterm();  // the mouse, also where terminfo knows none
+        launch.replies.shows_utf8 = c.shows_utf8;
+        launch.term = c.term;
+        launch.environment = {{"LANG", c.lang}};
+        PtyScreen s(launch);
+        ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.has_text(4, 17, status_prefix(1)); }))
+            << s.describe();
+        s.wait_quiet();
+        EXPECT_TRUE(s.has_text(4, 1, "[X]")) << s.describe();
+        EXPECT_TRUE(s.has_text(34, 1, "> Brakmoor 2 <"));
+        EXPECT_TRUE(s.has_text(70, 24, "[Run]"));
+        if (c.line_graphics) {
+            EXPECT_EQ(s.row_text(1), TOP_ROW) << s.describe();
+            EXPECT_EQ(s.row_text(24), BOTTOM_ROW);
+            EXPECT_TRUE(s.has_text(1, 12, "│")) << s.describe();
+            continue;
         }
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                ASSERT_LT(static_cast<unsigned char>(s.cell(column, row).text[0]), 0x80)
+                    << "not ASCII at " << column << "," << row << "\n"
+                    << s.describe();
+            }
+        }
+        EXPECT_NE(s.cell(80, 1).text, " ");
+        EXPECT_NE(s.cell(80, 24).text, " ");
     }
-    EXPECT_TRUE(s->has_text(4, 1, "[X]")) << s->describe();
-    EXPECT_TRUE(s->has_text(34, 1, "> Brakmoor 2 <"));
-    EXPECT_TRUE(s->has_text(70, 24, "[Run]"));
-    EXPECT_NE(s->cell(80, 1).text, " ");
-    EXPECT_NE(s->cell(80, 24).text, " ");
 }
 
 TEST_F(TerminalTest, EachTapMovesTheListExactlyOneLevel) {
@@ -540,8 +578,15 @@ TEST_P(SignalTest, SignalFromOutsideRestoresTheTerminal) {
     expect_terminal_restored(*s);
 }
 
-// SIGSEGV and SIGABRT as a crash would end the program.
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+// SIGSEGV and SIGABRT as a crash would end the program; the rest are every
+// other signal whose default action ends it (a closed pipe, a timer, a CPU
+// or file size limit, one sent by hand).
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGPIPE, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN),
+                         [](const auto& info) {
+                             const char* name = sigabbrev_np(info.param);
+                             return name != nullptr ? std::string(name) : "RT" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -153,6 +153,30 @@ TEST(TmuxTest, MenuKeysAndQuitInsideTmux) {
     EXPECT_EQ(flags, "1 0 0 0\n") << "cursor shown, then mouse any, button and standard reporting";
 }
 
+// tmux passes the mouse on whatever TERM says inside it; vt100's terminfo
+// knows no mouse, and tmux answers no mode query.
+TEST(TmuxTest, WithTermVt100InsideTmuxTheMenuHasTheMouse) {
+    std::string tmux = find_tmux();
+    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    write_standard_data_file(dir.path());
+    TmuxServer server(tmux, dir.path());
+    std::string command =
+        std::string("TERM=vt100 '") + e2e::launcher_binary + "' -skip; echo \"exit status $?\"; exec sleep 600";
+    ASSERT_EQ(server.run({"new-session", "-d", "-s", "e2e", "-x", "80", "-y", "26", "-c", dir.path(), command}).status,
+              0);
+    std::vector<std::string> lines;
+    ASSERT_GE(server.wait_for_line("e2e", "Warp to level: 1   Control:", lines), 0) << joined(lines);
+    std::string flags = server.run({"display-message", "-p", "-t", "e2e", "#{mouse_any_flag}#{mouse_sgr_flag}"}).output;
+    EXPECT_EQ(flags, "11\n") << "mouse reporting, any motion and SGR\n" << joined(lines);
+    ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "Escape"}).status, 0);
+    ASSERT_GE(server.wait_for_line("e2e", "Quit Brakmoor? [Y/N]", lines), 0) << joined(lines);
+    ASSERT_EQ(server.run({"send-keys", "-t", "e2e", "y"}).status, 0);
+    int exit_line = server.wait_for_line("e2e", "exit status", lines);
+    ASSERT_GE(exit_line, 0) << joined(lines);
+    EXPECT_EQ(trimmed(lines[exit_line]), "exit status 0") << joined(lines);
+}
+
 // What the status line shows of a pane: its title and its window's name.
 std::string status_of(const TmuxServer& server) {
     return server.run({"display-message", "-p", "-t", "e2e", "#{pane_title}|#{window_name}"}).output;

@@ -140,25 +140,6 @@ TEST_F(RunPath, UnderRunOnceTheKeyEndsTheLauncherWithItsFarewell) {
     EXPECT_TRUE(run.keyboard_vector_restored);
 }
 
-TEST_F(RunPath, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
-    TempDir elsewhere;
-    write_stand_in_game(elsewhere.file("doom2.exe"), elsewhere.path());
-    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    setenv("PATH", (elsewhere.path() + ":" + path).c_str(), 1);
-    headless::Script script;
-    script.tap(RUN_AT, pc::PcKey::R);
-    LauncherRun run = run_launcher({"-skip"}, script, folder.path());
-    setenv("PATH", path.c_str(), 1);
-
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.program_starts.empty());
-    EXPECT_FALSE(std::filesystem::exists(elsewhere.file(GAME_ARGUMENTS_RECORD)));
-    EXPECT_EQ(rows_in_use(run.final_screen), std::vector<int>{1});
-    EXPECT_EQ(trimmed(run.final_screen.row(1)), "error running doom2.exe!");
-    EXPECT_TRUE(run.keyboard_vector_restored);
-    EXPECT_EQ(read_file(folder.file("DEFAULT.CFG")), UPDATED_CONFIG);
-}
-
 TEST_F(RunPath, WithoutDefaultCfgTheGameStillRunsAndTheScreenSaysWhy) {
     std::filesystem::remove(folder.file("DEFAULT.CFG"));
     write_stand_in_game(folder.file("doom2.exe"), folder.path());

@@ -174,6 +174,13 @@ self_test_table=(
     "tools/commands.cpp menu/menu.h refuse"
     "tools/commands.cpp exec/exec.h refuse"
     "tools/commands.cpp ../src/menu/menu.h refuse"
+    "core/brk2lnch_main.cpp hosts/console/win32_console_host.h allow"
+    "hosts/console/win32_console_host.cpp pc/pc.h allow"
+    "hosts/console/win32_console_host.cpp exec/exec.h allow"
+    "hosts/console/console_screen.cpp hosts/console/console_keys.h allow"
+    "hosts/console/win32_console_host.cpp console/console.h refuse"
+    "hosts/console/win32_console.cpp launch/launch.h refuse"
+    "hosts/console/console_keys.cpp hosts/terminal/input_decoder.h refuse"
 )
 
 # A tree with one file of each form the scan must refuse, and some it must

@@ -159,7 +159,11 @@ TEST_F(LevelListTest, LongAndOddNamesStayInsideTheWindow) {
         for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
         std::string bytes = build_data_file(parts);
         start();
-        std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+        // A temporary file rather than fmemopen, which Windows has not.
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::rewind(file);
         ASSERT_TRUE(read_launcher_data(file));
         std::fclose(file);
         delete[] title_picture;

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 namespace {
 
@@ -144,6 +150,24 @@ TEST_F(GraphicsText, GlyphFillsItsWholeCellAndNothingElse) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(pc::display().frame[y * 320 + x], 0);
     EXPECT_EQ(pc::display().text[24][39], (pc::Cell{0xDB, 15}));
+}
+
+// The best font found where it is known to be is taken without opening the
+// other two hundred files: here one of those is a FIFO that no one writes,
+// in which a scan would wait.
+TEST_F(GraphicsText, TheKnownBestFontIsTakenWithoutAScan) {
+    TempDir fonts;
+    std::string known = std::string(pc::FONT_DIRECTORY) + "/Uni2-VGA8.psf.gz";
+    ASSERT_TRUE(std::filesystem::exists(known)) << "console-setup-linux is needed";
+    std::filesystem::copy_file(known, fonts.file("Uni2-VGA8.psf.gz"));
+    std::string fifo = fonts.file("Aaa-VGA8.psf.gz");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return pc::load_graphics_font(fonts.path()); });
+    bool in_time = loading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!in_time) close(open(fifo.c_str(), O_WRONLY));  // lets the scan go on, so that the test ends
+    EXPECT_TRUE(in_time) << "the FIFO was opened";
+    EXPECT_TRUE(loading.get());
+    EXPECT_EQ(pc::graphics_font().path, fonts.file("Uni2-VGA8.psf.gz"));
 }
 
 TEST_F(GraphicsText, WithoutAFontTheTextIsKeptInItsCell) {

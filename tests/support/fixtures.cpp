@@ -1,14 +1,27 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/fixtures.h"
 
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+// Under /tmp whatever TMPDIR says: tests point TMPDIR at folders they
+// watch. On Windows with '/', as the EXEC gives its paths there.
 TempDir::TempDir() {
-    char pattern[] = "/tmp/brk2lnch-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+#ifdef _WIN32
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+#else
+    std::filesystem::path base = "/tmp";
+#endif
+    std::random_device random;
+    for (;;) {
+        std::filesystem::path candidate = base / ("brk2lnch-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.generic_string();
+            return;
+        }
+    }
 }
 
 TempDir::~TempDir() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory under the system's temporary one (/tmp), removed with everything in it at the end.
 class TempDir {
 public:
     TempDir();

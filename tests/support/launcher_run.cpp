@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "support/launcher_run.h"
+#include "support/launcher_run_parts.h"
 
 #include "core/launcher.h"
 #include "pc/pc.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +24,7 @@ void write_dump(std::ostream& out, const std::string& name, const headless::Scre
 
 // In the child, last of all exit handlers: everything the parent looks at.
 void write_record() {
-    std::ofstream out(child_record_path);
+    std::ofstream out(child_record_path, std::ios::binary);
     for (const auto& [name, dump] : child_host->dumps) write_dump(out, name, dump);
     write_dump(out, "(final)", headless::take_dump(child_host->now_ms()));
     out << "VECTOR " << (pc::get_interrupt_vector(pc::KEYBOARD_INTERRUPT) == pc::bios_keyboard_handler ? 1 : 0) << '\n';
@@ -43,9 +41,11 @@ std::string read_lines(std::istream& in, int count) {
     return text;
 }
 
+}  // namespace
+
 LauncherRun read_record(const std::string& path) {
     LauncherRun run;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::string word;
     while (in >> word) {
         if (word == "DUMP") {
@@ -76,10 +76,9 @@ LauncherRun read_record(const std::string& path) {
     return run;
 }
 
-[[noreturn]] void run_child(const std::vector<std::string>& arguments, const headless::Script& script,
-                            const std::string& directory, headless::Options options, const std::string& output_path) {
-    if (chdir(directory.c_str()) != 0) std::_Exit(120);
-    if (!options.stdout_is_screen && std::freopen(output_path.c_str(), "w", stdout) == nullptr) std::_Exit(121);
+[[noreturn]] void run_launcher_here(const std::vector<std::string>& arguments, const headless::Script& script,
+                                    headless::Options options, const std::string& record_path) {
+    child_record_path = record_path;
     static headless::HeadlessHost host(script, options);
     child_host = &host;
     host.on_script_spent = write_record;
@@ -93,30 +92,9 @@ LauncherRun read_record(const std::string& path) {
     std::exit(launcher_main(static_cast<int>(words.size()), argv.data()));
 }
 
-}  // namespace
-
-LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
-                         const std::string& directory, headless::Options options) {
-    char pattern[] = "/tmp/brk2lnch-run-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    std::string record_path = pattern;
-    std::string output_path = record_path + ".out";
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        child_record_path = record_path;
-        run_child(arguments, script, directory, options, output_path);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    LauncherRun run = read_record(record_path);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream out(output_path, std::ios::binary);
+std::string read_output(const std::string& path) {
+    std::ifstream out(path, std::ios::binary);
     std::stringstream text;
     text << out.rdbuf();
-    run.standard_output = text.str();
-    std::remove(record_path.c_str());
-    std::remove(output_path.c_str());
-    return run;
+    return text.str();
 }

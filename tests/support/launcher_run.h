@@ -5,6 +5,7 @@
 
 #include "hosts/headless/headless_host.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ struct LauncherRun {
 
 // Runs the launcher with these arguments (program name not included) in
 // `directory`. With options.stdout_is_screen false, standard output goes to a
-// file and comes back in standard_output.
+// file and comes back in standard_output. `in_child` runs first in the
+// launcher's own process (a test's set-up of that process alone).
 LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
-                         const std::string& directory, headless::Options options = {});
+                         const std::string& directory, headless::Options options = {},
+                         const std::function<void()>& in_child = {});
+
+#ifdef _WIN32
+// Windows has no fork: run_launcher starts the test program again with this
+// flag and a request file, and the test program's main then calls
+// run_requested_launcher instead of running tests.
+constexpr const char* LAUNCHER_RUN_FLAG = "--brk2lnch-launcher-run";
+[[noreturn]] void run_requested_launcher(const std::string& request);
+#endif

@@ -7,9 +7,8 @@
 #include "state/state.h"
 #include "support/fixtures.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -53,11 +52,16 @@ LauncherRun run_menu(const headless::Script& script, bool with_game) {
     for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
     write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
     if (with_game) {
+#ifdef _WIN32
+        std::filesystem::copy_file(STAND_IN_GAME_EXE, dir.file("doom2.exe"));
+#else
         write_file(dir.file("doom2.exe"), "#!/bin/sh\nexit 0\n");
+#endif
         std::string config;
         for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + "\t\t0\r\n";
         write_file(dir.file("DEFAULT.CFG"), config);
-        chmod(dir.file("doom2.exe").c_str(), 0755);
+        std::filesystem::permissions(dir.file("doom2.exe"), std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
     }
     return run_launcher({"-skip"}, script, dir.path());
 }

@@ -5,6 +5,7 @@
 include_guard(GLOBAL)
 find_package(GTest REQUIRED)
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+list(FILTER support_sources EXCLUDE REGEX "_windows\\.cpp$")
 add_library(test_support STATIC ${support_sources})
 target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(test_support PUBLIC launcher host_headless host_window GTest::gtest)

@@ -69,6 +69,55 @@ TEST(FramePacer, LinkSpeedLeavesTheRoundTripOut) {
     EXPECT_DOUBLE_EQ(pacer.link_ms_per_byte(), 0);
 }
 
+// A terminal that stops answering: one missed answer, and frames go by the
+// link's time alone, still asking, until an answer comes again.
+TEST(FramePacer, AfterAMissedAnswerFramesGoByTimeUntilAnswersCome) {
+    FramePacer pacer;
+    pacer.terminal_answers(0);
+    pacer.frame_sent(0, 1000);
+    pacer.frame_answered(500);  // half a millisecond a byte
+    pacer.frame_sent(1000, 100);
+    EXPECT_FALSE(pacer.link_ready(1500, false));
+    EXPECT_TRUE(pacer.link_ready(2200, false)) << "the answer is given up";
+    pacer.frame_sent(2200, 1000);
+    EXPECT_FALSE(pacer.awaiting_answer()) << "not waited for again";
+    EXPECT_EQ(pacer.frame_due(), 2700u);
+    EXPECT_FALSE(pacer.link_ready(2699, false));
+    EXPECT_TRUE(pacer.link_ready(2700, false));
+    EXPECT_EQ(pacer.answer_query(), "\x1b[c");
+    pacer.frame_sent(2700, 100);
+    pacer.frame_answered(2760);  // answers again: waited for again
+    pacer.frame_sent(3000, 100);
+    EXPECT_TRUE(pacer.awaiting_answer());
+}
+
+// The probe's answer after its window: a far terminal or a slow link. The
+// first frame asks as well, and the next waits for the probe's answer (half
+// a second at most) and then for the first frame's, which tells the link's
+// speed without the round trip.
+TEST(FramePacer, ALateProbeAnswerAndTheFirstFramesTellTheLink) {
+    FramePacer pacer;
+    pacer.probe_unanswered(0);
+    EXPECT_EQ(pacer.answer_query(), "\x1b[c");
+    pacer.frame_sent(100, 1000);
+    EXPECT_FALSE(pacer.link_ready(110, false)) << "the probe's answer may still come";
+    EXPECT_EQ(pacer.frame_due(), 500u);
+    EXPECT_EQ(pacer.answer_query(), "") << "only the first frame asks";
+    pacer.frame_answered(150);  // the probe's
+    EXPECT_FALSE(pacer.link_ready(160, false)) << "the first frame's answer is awaited now";
+    EXPECT_FALSE(pacer.link_known());
+    pacer.frame_answered(1250);
+    EXPECT_TRUE(pacer.link_known());
+    EXPECT_DOUBLE_EQ(pacer.link_ms_per_byte(), 1.0);
+
+    FramePacer silent;
+    silent.probe_unanswered(0);
+    silent.frame_sent(100, 1000);
+    EXPECT_FALSE(silent.link_ready(499, false));
+    for (uint64_t now : {500u, 5000u, 20000u})
+        EXPECT_TRUE(silent.link_ready(now, false)) << now << ": it answers nothing";
+}
+
 // Pictures go at most at 2 MB a second: a held picture says when it may
 // go, and that moment is reported once.
 TEST(FramePacer, LargePicturesAreSpacedBySize) {

@@ -59,4 +59,15 @@ TEST(IdleGate, InTextModeTheFrameCountsNotTheGeneration) {
     EXPECT_FALSE(gate.end_of_pass(text_view(generation, frame), false)) << "the cursor moved";
 }
 
+// In graphics mode (the title's prompt, whatever draws the picture) the
+// generation counts: unchanged passes let the host sleep there too.
+TEST(IdleGate, InGraphicsModeUnchangedPassesAreQuiet) {
+    IdleGate gate;
+    terminal::PassView view{7, pc::VIDEO_MODE_GRAPHICS, nullptr};
+    for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(gate.end_of_pass(view, false)) << pass;
+    EXPECT_TRUE(gate.end_of_pass(view, false));
+    view.generation = 8;
+    EXPECT_FALSE(gate.end_of_pass(view, false)) << "a fade step";
+}
+
 }  // namespace

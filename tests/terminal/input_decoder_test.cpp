@@ -143,7 +143,15 @@ TEST(InputDecoder, KittyReportsWithEventTypesAndModifiers) {
         {"\x1b[57447u", "press RightShift"},
         {"\x1b[57419u", "press Up"},
         {"\x1b[57422;1:3u", "release PgDn"},
-        {"\x1b[57407u", "press 8"},
+        // Keypad digits are the keypad's keys, Num Lock (128) on or off: their
+        // scan codes are the arrows' and PgUp's.
+        {"\x1b[57407u", "press KP8"},
+        {"\x1b[57407;129u", "press KP8"},
+        {"\x1b[57401;129:3u", "release KP2"},
+        {"\x1b[57402;129u", "press KP3"},
+        {"\x1b[57408;129u", "press KP9"},
+        {"\x1b[57409u", "press KP."},
+        {"\x1b[57413u", "press KP+"},
         {"\x1b[97;65u", "press A shift"},  // Caps Lock
         {"\x1b[1089::100u", "press D"},    // a Cyrillic layout: the base layout key counts
         {"\x1b[1089:1057:100;2u", "press D shift"},
@@ -182,6 +190,10 @@ TEST(InputDecoder, AnswersToQueries) {
         {"\x1b[?1000;1$y", "mode 1000 is 1"},
         {"\x1b[?1000;0$y", "mode 1000 is 0"},
         {"\x1b[?1000;2$y", "mode 1000 is 2"},
+        // XTGETTCAP, names and values in hex, upper or lower case.
+        {"\x1bP1+r636f6c6f7273=323536\x1b\\", "termcap colors=256"},
+        {"\x1bP1+r636F6C6F7273=323536;524742=38\x1b\\", "termcap colors=256, termcap RGB=8"},
+        {"\x1bP0+r524742\x1b\\", "termcap RGB unknown"},
     });
     // CSI 1;2R is Shift+F3 too: only an expected report is a cursor position.
     EXPECT_EQ(decode("\x1b[1;2R"), "press F3 shift");
@@ -259,6 +271,15 @@ TEST(InputDecoder, PastedTextIsNoTyping) {
         {"a\x1b[200~rr\x1b[201\x1b[201~b", "press A, press B"},
         {"\x1b[200~" + noise + "\x1b[201~r", "press R"},
         {"\x1b[201~r", "press R"},  // an end without a start is no key
+        // The terminal's answer to a frame's query, in the paste or even in
+        // its end mark, is the terminal's, and the paste still ends there.
+        {"\x1b[200~ab\x1b[20\x1b[?62;22c1~r", "device attributes 62;22, press R"},
+        {"\x1b[200~a\x1b[?1;2cb\x1b[201~r", "device attributes 1;2, press R"},
+        {"\x1b[200~\x1b[\x1b[201~r", "press R"},
+        // Only the exact start mark starts a paste.
+        {"\x1b[200;5~r", "press R"},
+        {"\x1b[2!00~r", "press R"},
+        {"\x1b[?200~r", "press R"},
     });
     // A paste waits for its end however long it takes.
     EXPECT_EQ(decode_reads({{0, "\x1b[200~r"}, {5000, "\x1b"}, {9000, "[201~d"}}, 20000), "press D");

@@ -51,8 +51,11 @@ std::string steps_for(const std::string& bytes, bool reports_releases, int left 
     InputQueue queue;
     queue.add_read(events, 0, reports_releases, left, top);
     std::string out;
-    for (size_t call = 0; call < 40 && !queue.empty(); ++call)
-        out += describe_step(queue.next_step(call >= calls.size() || calls[call] == 'p', 0));
+    for (size_t call = 0; call < 40 && !queue.empty(); ++call) {
+        bool end_of_pass = call >= calls.size() || calls[call] == 'p';
+        queue.idle_call(end_of_pass);
+        out += describe_step(queue.next_step(end_of_pass, 0));
+    }
     return out;
 }
 
@@ -77,6 +80,10 @@ TEST(InputQueue, MadeUpKeyEventsWaitForTheEndOfAPass) {
     EXPECT_EQ(steps_for("\x1b[<0;1;1M\x1b[Br", false, 1, 1, "wwpp"), "[m0,0/1][][+80][-80 +19][-19]");
     // Real key events from the terminal go out at once, pause or not.
     EXPECT_EQ(steps_for("\x1b[114u\x1b[114;1:3u", true, 1, 1, "ww"), "[+19][-19]");
+    // A click's release waits until a whole pass has seen the button down:
+    // pressed in a pause, the pass it pauses and the next one end first.
+    EXPECT_EQ(steps_for("\x1b[<0;3;2M\x1b[<0;3;2m", true, 1, 1, "wwwpwp"), "[m16,8/1][][][][][m16,8/0]");
+    EXPECT_EQ(steps_for("\x1b[<0;3;2M\x1b[<0;3;2m", true, 1, 1, "pwwp"), "[m16,8/1][][][m16,8/0]");
 }
 
 TEST(InputQueue, WithReleaseEventsKeysAreHeldUntilReleased) {
@@ -95,9 +102,12 @@ TEST(InputQueue, MouseButtonsChangeOnePerCall) {
     // Motion goes along with the next change; the right button is bit 1, the middle bit 2.
     EXPECT_EQ(steps_for("\x1b[<35;1;1M\x1b[<35;2;1M\x1b[<2;2;1M\x1b[<1;2;1M\x1b[<2;2;1m", true),
               "[m0,0/0 m8,0/0 m8,0/2][m8,0/6][m8,0/4]");
-    // Placed at column 11, row 3 of the terminal; outside is left to the driver's clamping.
+    // Placed at column 11, row 3 of the terminal; outside it, on the nearest
+    // edge, however far (8197 * 8 does not fit 16 bits).
     EXPECT_EQ(steps_for("\x1b[<0;11;3M", true, 11, 3), "[m0,0/1]");
-    EXPECT_EQ(steps_for("\x1b[<0;1;1M", true, 11, 3), "[m-80,-16/1]");
+    EXPECT_EQ(steps_for("\x1b[<0;1;1M", true, 11, 3), "[m0,0/1]");
+    EXPECT_EQ(steps_for("\x1b[<0;8197;1M", true), "[m632,0/1]");
+    EXPECT_EQ(steps_for("\x1b[<0;3;70000M", true), "[m16,192/1]");
     // Wheels are not the PC's; X10's release lets go of every button.
     EXPECT_EQ(steps_for("\x1b[<64;1;1M", true), "");
     EXPECT_EQ(steps_for("\x1b[M !!\x1b[<2;1;1M\x1b[M#!!", true), "[m0,0/1][m0,0/3][m0,0/0]");
@@ -123,17 +133,18 @@ Movement run_list(const std::vector<Read>& reads, bool arrow, bool reports_relea
     size_t next_read = 0;
     uint64_t now = 0;
     bool down = false;
-    auto take_reads = [&] {
+    auto take_reads = [&](bool during_wait) {
         for (; next_read < reads.size() && reads[next_read].at_ms <= now; ++next_read) {
             std::vector<InputEvent> events;
             decoder.feed(reads[next_read].bytes, now, events);
-            queue.add_read(events, now, reports_releases, 1, 1);
+            queue.add_read(events, now, reports_releases, 1, 1, during_wait);
         }
     };
     // One idle call: input due now, else the clock runs to the wake-up moment.
     auto idle = [&](uint64_t wake_at, bool end_of_pass) {
+        queue.idle_call(end_of_pass);
         for (;; ++now) {
-            take_reads();
+            take_reads(!end_of_pass);
             if (queue.ready(end_of_pass, now)) {
                 for (const PcInput& input : queue.next_step(end_of_pass, now)) {
                     if (input.kind != PcInput::Kind::Mouse) down = input.kind == PcInput::Kind::Press;
@@ -168,6 +179,7 @@ TEST(InputQueue, AHeldKeyMovesAsLongAsItsRepeatsLastAndStopsSoonAfter) {
         std::vector<Read> reads;
         bool arrow;
         int min_moves, max_moves;
+        bool taps = false;  // each press moves once, however long that takes
     };
     // 30 repeats a second for 1 s: the arrow's 150 ms steps that fit in the
     // hold (7, give or take one); PgDn one level per pass (16 ms).
@@ -181,13 +193,19 @@ TEST(InputQueue, AHeldKeyMovesAsLongAsItsRepeatsLastAndStopsSoonAfter) {
         {"a quick double tap of PgDn", {{0, "\x1b[6~"}, {50, "\x1b[6~"}}, false, 2, 2},
         {"three in one read", {{0, "\x1b[B\x1b[B\x1b[B"}}, true, 3, 3},
         {"three PgDn in one read", {{0, "\x1b[6~\x1b[6~\x1b[6~"}}, false, 3, 3},
+        // Sent at once but read one by one (a busy machine): taps, not a hold.
+        {"eight each in its own read", stream("\x1b[B", 8, 1), true, 8, 8, true},
+        {"eight PgDn each in its own read", stream("\x1b[6~", 8, 2), false, 8, 8, true},
+        // Typed during the arrow's pause, long after the first: on the PC it
+        // reached the BIOS then, and the pass after sees its release.
+        {"a tap typed during the pause", {{0, "\x1b[B"}, {60, "\x1b[B"}}, true, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Movement movement = run_list(c.reads, c.arrow, false);
         EXPECT_GE(movement.moves, c.min_moves);
         EXPECT_LE(movement.moves, c.max_moves);
-        if (c.reads.size() > 1) {
+        if (c.reads.size() > 1 && !c.taps) {
             EXPECT_LE(movement.last_move_ms, c.reads.back().at_ms + 200) << "the list went on after the key was let go";
         }
     }

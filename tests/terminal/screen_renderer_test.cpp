@@ -81,6 +81,57 @@ bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const
     return colour.indexed.idx == ANSI_OF_VGA[vga & 7] + (vga >= 8 ? 8 : 0);
 }
 
+// The DEC special graphics letters as libvterm shows them.
+char32_t dec_graphic(char letter) {
+    switch (letter) {
+    case '`': return U'◆';
+    case 'a': return U'▒';
+    case 'f': return U'°';
+    case 'g': return U'±';
+    case 'j': return U'┘';
+    case 'k': return U'┐';
+    case 'l': return U'┌';
+    case 'm': return U'└';
+    case 'n': return U'┼';
+    case 'q': return U'─';
+    case 't': return U'├';
+    case 'u': return U'┤';
+    case 'v': return U'┴';
+    case 'w': return U'┬';
+    case 'x': return U'│';
+    case 'y': return U'≤';
+    case 'z': return U'≥';
+    case '{': return U'π';
+    case '}': return U'£';
+    case '~': return U'·';
+    default: return static_cast<char32_t>(letter);
+    }
+}
+
+// The alternate character sets of xterm (ESC ( 0) and of the VT100 family
+// (SO and SI, G1 designated first), each with acsc mapping the letters to
+// themselves.
+terminal::LineGraphics line_graphics(bool shift_out) {
+    terminal::LineGraphics graphics;
+    graphics.start = shift_out ? "\x0e" : "\x1b(0";
+    graphics.end = shift_out ? "\x0f" : "\x1b(B";
+    graphics.enable = shift_out ? "\x1b)0" : "";
+    for (char letter : std::string_view("`afgjklmnopqrstuvwxyz{|}~")) graphics.sent_for[letter] = letter;
+    return graphics;
+}
+
+Capabilities with_line_graphics(Capabilities caps, bool shift_out) {
+    caps.line_graphics = line_graphics(shift_out);
+    return caps;
+}
+
+char32_t expected_glyph(uint8_t character, const Capabilities& options) {
+    if (is_blank(character)) return U' ';
+    if (options.utf8) return pc::cp437_glyph(character);
+    terminal::Glyph glyph = terminal::glyph_for(character, options);
+    return glyph.alternate ? dec_graphic(glyph.bytes[0]) : static_cast<char32_t>(glyph.bytes[0]);
+}
+
 // Every cell of the screen, at (left, top), against the frame; the first
 // difference is reported.
 ::testing::AssertionResult shows(const VirtualTerminal& vt, const Frame& frame, const Capabilities& options,
@@ -89,9 +140,7 @@ bool colour_matches(const VirtualTerminal& vt, VTermColor colour, int vga, const
         for (int c = 0; c < pc::TEXT_COLUMNS; ++c) {
             const pc::Cell& want = frame.cells[r][c];
             int row = top - 1 + r, column = left - 1 + c;
-            char32_t expected = is_blank(want.character) ? U' '
-                                : options.utf8           ? pc::cp437_glyph(want.character)
-                                               : static_cast<char32_t>(terminal::glyph_bytes(want.character, false)[0]);
+            char32_t expected = expected_glyph(want.character, options);
             VTermScreenCell got = vt.cell(row, column);
             bool ok = vt.glyph(row, column) == expected &&
                       colour_matches(vt, got.bg, (want.attribute >> 4) & 7, options) &&
@@ -171,11 +220,19 @@ TEST(ScreenRenderer, EveryFrameAndEveryChangeShowsExactly) {
         int left = 1, top = 1;
     };
     const Setup setups[] = {
-        {{ANSI, true, false, false}, 80, 25},       {{RGB, true, false, false}, 80, 25},
-        {{RGB, true, true, true}, 80, 25},          {{ANSI, true, true, false}, 100, 30},
-        {{ANSI, false, false, true}, 80, 25},       {{RGB, false, true, true}, 132, 43},
-        {{ANSI, true, true, true}, 100, 30, 11, 3}, {{ANSI, true, true, true}, 90, 26, 11, 2},
-        {{PALETTE, true, true, true}, 80, 25},      {{PALETTE, false, false, false}, 100, 30, 11, 3},
+        {{ANSI, true, false, false}, 80, 25},
+        {{RGB, true, false, false}, 80, 25},
+        {{RGB, true, true, true}, 80, 25},
+        {{ANSI, true, true, false}, 100, 30},
+        {{ANSI, false, false, true}, 80, 25},
+        {{RGB, false, true, true}, 132, 43},
+        {{ANSI, true, true, true}, 100, 30, 11, 3},
+        {{ANSI, true, true, true}, 90, 26, 11, 2},
+        {{PALETTE, true, true, true}, 80, 25},
+        {{PALETTE, false, false, false}, 100, 30, 11, 3},
+        // Without UTF-8: the lines in the terminal's alternate character set.
+        {with_line_graphics({ANSI, false, true, true}, false), 80, 25},
+        {with_line_graphics({RGB, false, false, true}, true), 100, 30, 11, 3},
     };
     for (const Setup& setup : setups) {
         SCOPED_TRACE("colour mode " + std::to_string(static_cast<int>(setup.options.colours)) + ", utf8 " +

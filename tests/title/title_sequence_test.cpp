@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -198,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypeAhead,
                                            TypeAheadCase{"arrow_second", {PcKey::A, PcKey::Down}, {0x50}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32  // the probe below forks; Windows has no fork
 // What the display and the picture were at the launcher's first pause,
 // from a whole run in a child process.
 struct FirstPause {
@@ -255,6 +258,8 @@ TEST(TitleAtStartUp, SkipRunsNoneOfItAndKeepsThePicture) {
     EXPECT_EQ(shown.video_mode, pc::VIDEO_MODE_GRAPHICS);
     EXPECT_EQ(shown.mode_sets, 1);
 }
+
+#endif
 
 TEST(TitleAtStartUp, WholeLauncherShowsThePromptThenGoesOnInTextMode) {
     TempDir dir;

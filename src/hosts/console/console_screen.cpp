@@ -38,6 +38,31 @@ Rgb block_colour(const pc::Display& display, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+bool blank(const pc::Cell& cell) { return cell.character == ' ' || cell.character == 0; }
+
+// An 8 by 8 glyph drawn in the picture would be two cells of blocks, never
+// legible; the character the program wrote is also kept in its text cell,
+// so it shows as itself over the picture, in its colour through the DAC,
+// the blanks between a row's words included.
+void add_graphics_characters(const pc::Display& display, Screen& screen) {
+    for (int row = 0; row < pc::TEXT_ROWS; ++row) {
+        const pc::Cell* cells = display.text[row];
+        int first = 0, last = pc::TEXT_COLUMNS - 1;
+        while (first <= last && blank(cells[first])) ++first;
+        while (last >= first && blank(cells[last])) --last;
+        for (int column = first; column <= last; ++column) {
+            const uint8_t* level = display.dac[cells[column].attribute];
+            int colour = nearest_vga_colour({eight_bit(level[0]), eight_bit(level[1]), eight_bit(level[2])});
+            screen[row][column] = {static_cast<char16_t>(pc::cp437_glyph(cells[column].character)),
+                                   static_cast<uint16_t>(colour)};
+        }
+    }
+}
+
+}  // namespace
+
 Rgb vga_colour(int index) { return VGA_COLOURS[index & 0x0F]; }
 
 int nearest_vga_colour(Rgb colour) {
@@ -82,6 +107,7 @@ Screen picture_screen(const pc::Display& display) {
             int lower = nearest_vga_colour(block_colour(display, x, y + BLOCK));
             screen[row][column] = {UPPER_HALF_BLOCK, static_cast<uint16_t>(upper | lower << 4)};
         }
+    add_graphics_characters(display, screen);
     return screen;
 }
 
@@ -97,6 +123,21 @@ std::vector<Span> changed_spans(const Screen& shown, const Screen& next) {
         if (first >= 0) spans.push_back({row, first, last});
     }
     return spans;
+}
+
+std::vector<std::string> wrapped_lines(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    size_t at = 0, room = static_cast<size_t>(std::max(width, 1));
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (at == text.size()) break;
+        size_t end = std::min(at + room, text.size());
+        size_t blank = end == text.size() ? end : text.rfind(' ', end);
+        if (blank != std::string::npos && blank > at) end = blank;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
 }
 
 }  // namespace console

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace console {
@@ -38,8 +39,13 @@ Screen text_screen(const pc::Display& display, bool pointer_visible, int pointer
 // rows of 4 by 4 pixels each, averaged through the DAC and matched to the
 // nearest of the 16 colours, upper half in the foreground, lower half in the
 // background. The DAC is read each time, so a fade steps the cells with it.
+// Characters written in graphics mode show as text cells over the picture.
 Screen picture_screen(const pc::Display& display);
 int nearest_vga_colour(Rgb colour);
+
+// `text` broken into lines of at most `width` characters, at blanks where
+// it can be (a word longer than a line is cut).
+std::vector<std::string> wrapped_lines(const std::string& text, int width);
 
 // A run of changed cells in one row, columns [first, last].
 struct Span {

@@ -153,6 +153,21 @@ bool Win32Console::big_enough() {
     return info.srWindow.Right - info.srWindow.Left + 1 >= 80 && info.srWindow.Bottom - info.srWindow.Top + 1 >= 25;
 }
 
+void Win32Console::show_notice(const std::string& text) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    const SMALL_RECT& window = info.srWindow;
+    DWORD width = static_cast<DWORD>(window.Right - window.Left + 1), done = 0;
+    for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+        FillConsoleOutputCharacterW(output_, L' ', width, {window.Left, row}, &done);
+        FillConsoleOutputAttribute(output_, 0x07, width, {window.Left, row}, &done);
+    }
+    std::vector<std::string> lines = wrapped_lines(text, static_cast<int>(width));
+    for (size_t i = 0; i < lines.size() && window.Top + static_cast<SHORT>(i) <= window.Bottom; ++i)
+        WriteConsoleOutputCharacterA(output_, lines[i].data(), static_cast<DWORD>(lines[i].size()),
+                                     {window.Left, static_cast<SHORT>(window.Top + i)}, &done);
+}
+
 bool Win32Console::wait_for_input(long timeout_ms, ConsoleInput& input, bool& resized) {
     DWORD wait = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
     if (WaitForSingleObject(input_, wait) != WAIT_OBJECT_0) return false;

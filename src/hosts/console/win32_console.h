@@ -34,6 +34,9 @@ public:
     void cursor_position(int& column, int& row);
     // Whether the window shows at least 80 by 25 cells.
     bool big_enough();
+    // The window cleared and `text` written across its top, wrapped at its
+    // width, whatever size it has.
+    void show_notice(const std::string& text);
 
     // Waits up to timeout_ms (negative: for good) for input, and queues what
     // came. Returns whether anything came; `resized` when the size changed.

@@ -23,6 +23,9 @@ bool ConsoleHost::stdout_is_screen() {
 void ConsoleHost::start() {
     if (started_) return;
     started_ = true;
+    // The console reports the mouse in cells once quick edit is off
+    // (take_over), with or without a mouse attached: the driver is there.
+    pc::mouse_driver().installed = true;
     console_.take_over();
     repaint_due_ = true;
 }
@@ -58,11 +61,10 @@ bool ConsoleHost::present() {
     return changed;
 }
 
+// Over the visible window and wrapped at its width: written at the cursor,
+// it would land off screen or wrap at the buffer's width.
 void ConsoleHost::show_too_small_notice() {
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    WriteConsoleA(output, "\r\n", 2, &written, nullptr);
-    WriteConsoleA(output, NOTICE, static_cast<DWORD>(std::strlen(NOTICE)), &written, nullptr);
+    console_.show_notice(NOTICE);
     repaint_due_ = true;
 }
 
@@ -75,7 +77,11 @@ bool ConsoleHost::pause_while_too_small() {
     show_too_small_notice();
     ConsoleInput ignored;
     bool resized = false;
-    while (!console_.big_enough()) console_.wait_for_input(-1, ignored, resized);
+    while (!console_.big_enough()) {
+        console_.wait_for_input(-1, ignored, resized);
+        if (resized && !console_.big_enough()) show_too_small_notice();
+        resized = false;
+    }
     paused_ms_ += GetTickCount64() - paused_at;
     console_.take_over();
     present();
@@ -128,8 +134,10 @@ void ConsoleHost::after_program() {
     repaint_due_ = true;
 }
 
+// Reached from exit (pc::install_host) and from the console's control
+// handler, which runs on a thread of its own: once is enough.
 void ConsoleHost::finish() {
-    if (!started_) return;
+    if (!started_ || finished_.exchange(true)) return;
     present();
     console_.give_back();
 }
@@ -137,16 +145,11 @@ void ConsoleHost::finish() {
 namespace {
 
 ConsoleHost* the_host = nullptr;
-std::atomic<bool> finished{false};
-
-void finish_once() {
-    if (the_host != nullptr && !finished.exchange(true)) the_host->finish();
-}
 
 // Ctrl+C arrives as a key (processed input is off); Ctrl+Break, the close
 // button, a log-off and a shut-down end the process once the console is back.
 BOOL WINAPI on_console_control(DWORD) {
-    finish_once();
+    if (the_host != nullptr) the_host->finish();
     return FALSE;
 }
 
@@ -157,7 +160,6 @@ ConsoleHost* install_console_host(std::string& error) {
     if (!host.open(error)) return nullptr;
     the_host = &host;
     pc::install_host(&host);
-    std::atexit(finish_once);
     SetConsoleCtrlHandler(on_console_control, TRUE);
     return &host;
 }

@@ -11,6 +11,7 @@
 #include "hosts/console/win32_console.h"
 #include "pc/host.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ public:
     void after_program() override;
 
     // Puts the console back as it was; on every way out, once is enough.
-    void finish();
+    void finish() override;
 
 private:
     void start();
@@ -50,6 +51,7 @@ private:
     bool pass_active_ = true;
     uint64_t paused_ms_ = 0;
     bool started_ = false;
+    std::atomic<bool> finished_{false};
 };
 
 // Creates the host, installs it in the PC and has it finish at exit and on

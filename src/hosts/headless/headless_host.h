@@ -46,10 +46,12 @@ public:
     // Record the screen under this name.
     Script& dump(uint64_t at_ms, std::string name);
 
+    // An event as it is: for a script read back from a file.
+    Script& add(Event event);
+
     const std::vector<Event>& events() const { return events_; }
 
 private:
-    Script& add(Event event);
     std::vector<Event> events_;
 };
 

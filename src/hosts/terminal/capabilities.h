@@ -5,7 +5,20 @@
 // presenter and the host.
 #pragma once
 
+#include <array>
+#include <string>
+
 namespace terminal {
+
+// The terminal's alternate character set, for line drawing where UTF-8
+// cannot be shown (terminfo smacs, rmacs, enacs and acsc). start is empty
+// where the terminal has none.
+struct LineGraphics {
+    std::string start, end, enable;
+    // For each VT100 line-drawing letter (l for the top left corner, q for
+    // a line, ...), what the terminal wants sent for it; 0: it has none.
+    std::array<char, 128> sent_for{};
+};
 
 // How colours are sent. The 16 ANSI colours follow the terminal's theme
 // (a "blue" may be anything), so they are the last resort; the 256-colour
@@ -15,10 +28,12 @@ enum class ColourMode { Ansi16, Palette256, TrueColour };
 struct Capabilities {
     // From the environment and terminfo.
     ColourMode colours = ColourMode::Ansi16;  // raised to TrueColour if the terminal keeps a 24-bit pen
-    bool utf8 = true;                         // the locale's codeset; else ASCII look-alikes
-    bool erase_characters = false;            // ECH fills with the background (terminfo ech and bce)
-    bool repeat_character = false;            // REP repeats the last character (terminfo rep)
-    bool mouse = false;                       // terminfo kmous, or an xterm-compatible TERM
+    // The locale's codeset, and (once the probe has asked) the terminal
+    // shows UTF-8; else line graphics where it has them and ASCII look-alikes.
+    bool utf8 = true;
+    bool erase_characters = false;  // ECH fills with the background (terminfo ech and bce)
+    bool repeat_character = false;  // REP repeats the last character (terminfo rep)
+    bool mouse = false;             // terminfo kmous, or an xterm-compatible TERM
     // A multiplexer sits between us and the terminal: it takes sequences it
     // does not know (the kitty graphics query above all) as titles.
     bool multiplexer = false;
@@ -37,6 +52,9 @@ struct Capabilities {
     // every resize.
     int cell_width_px = 0;
     int cell_height_px = 0;
+
+    // From terminfo: for line drawing where UTF-8 is not shown.
+    LineGraphics line_graphics{};
 };
 
 }  // namespace terminal

@@ -37,6 +37,8 @@ public:
     bool awaiting_answer() const { return awaiting_answer_; }
     // When an awaited answer is given up.
     std::optional<uint64_t> answer_deadline() const;
+    // Paced by time alone (answers stopped coming): when the next frame may go.
+    std::optional<uint64_t> frame_due() const;
 
     // Whether the next picture of the display at `generation` may go now;
     // if not, picture_hold tells when it may.
@@ -46,17 +48,35 @@ public:
     // Once the held picture may go: true once.
     bool take_hold_over(uint64_t now_ms);
 
+    // The probe's queries, sent at sent_ms, got no answer in its window: a
+    // far terminal or a slow link. Its answer, when it comes, is the round
+    // trip, and the first frame's (asked for meanwhile) the link's speed.
+    void probe_unanswered(uint64_t sent_ms);
+
     // Milliseconds a byte takes on the link, as the last answered frame went.
     double link_ms_per_byte() const { return link_ms_per_byte_; }
+    // Whether an answer has told the link's speed yet.
+    bool link_known() const { return link_known_; }
 
 private:
+    bool holding_for_probe(uint64_t now_ms);
+
     bool terminal_answers_ = false;
     bool awaiting_answer_ = false;
+    bool answers_missed_ = false;  // the last awaited answer never came
+    uint64_t next_frame_ms_ = 0;   // paced by time alone: the next frame not before
     uint64_t answer_deadline_ms_ = 0;
     uint64_t frame_sent_ms_ = 0;
     size_t frame_bytes_ = 0;
     double link_ms_per_byte_ = 0;  // 0: fast
-    uint64_t round_trip_ms_ = 0;   // the quickest answer yet
+    bool link_known_ = false;
+    bool probe_outstanding_ = false;
+    uint64_t probe_sent_ms_ = 0;
+    // The first frame sent while the probe's answer was still to come asked
+    // for an answer as well (measure_tried_), not yet awaited.
+    bool measure_tried_ = false;
+    bool unconfirmed_frame_ = false;
+    uint64_t round_trip_ms_ = 0;  // the quickest answer yet
 
     uint64_t seen_generation_ = 0, last_change_ms_ = 0;
     uint64_t hold_until_ms_ = 0;  // 0: no picture waits for the display to settle

@@ -14,13 +14,13 @@ constexpr int QUIET_PASSES_BEFORE_SLEEP = 2;
 
 // Unchanged since the last end of a pass?
 bool IdleGate::screen_settled(const PassView& view) {
+    bool same_mode = settled_mode_ == view.video_mode;
+    settled_mode_ = view.video_mode;
     bool same = view.generation == settled_generation_;
     settled_generation_ = view.generation;
-    if (view.video_mode != pc::VIDEO_MODE_TEXT || view.text_frame == nullptr)
-        return same && settled_mode_ == view.video_mode;
-    same = settled_mode_ == view.video_mode && same_frame(*view.text_frame, settled_frame_);
+    if (view.video_mode != pc::VIDEO_MODE_TEXT || view.text_frame == nullptr) return same && same_mode;
+    same = same_mode && same_frame(*view.text_frame, settled_frame_);
     settled_frame_ = *view.text_frame;
-    settled_mode_ = view.video_mode;
     return same;
 }
 

@@ -30,6 +30,7 @@ struct InputEvent {
         KittyGraphicsAnswer,  // an answer to the kitty graphics query: ok
         ModeReport,           // the answer to CSI ? n $ p: values[0] the mode, values[1] its state
         SgrStatus,            // the answer to DECRQSS for SGR: ok when it holds 24-bit colour 1, 2, 3
+        TermcapValue,         // an answer to XTGETTCAP: name and text, ok when the terminal knows it
     };
     Kind kind = Kind::Key;
     pc::PcKey key = pc::PcKey::None;
@@ -41,6 +42,7 @@ struct InputEvent {
     int row = 0;
     std::vector<int> values;
     bool ok = false;
+    std::string name, text;  // TermcapValue's, from hex
 };
 
 // A short text for an event ("press Up shift", "mouse press 0 at 3,4"), for
@@ -65,6 +67,7 @@ public:
     void forget_unfinished() {
         pending_.clear();
         skipping_ = Skip::None;
+        paste_end_matched_ = 0;
     }
     // The next CSI row ; column R is the answer to CSI 6n, not a modified F3.
     void expect_cursor_report() { expect_cursor_report_ = true; }
@@ -86,13 +89,15 @@ private:
     // What is being passed over without a meaning: the rest of a sequence
     // too long to be one, or a paste. Returns the bytes taken.
     enum class Skip { None, Sequence, String, Paste };
-    size_t skip(std::string_view bytes);
+    size_t skip(std::string_view bytes, std::vector<InputEvent>& events);
+    size_t skip_paste(std::string_view bytes, std::vector<InputEvent>& events);
 
     Skip skipping_ = Skip::None;
     bool escape_prefix_is_alt_ = true;
     std::string pending_;
     uint64_t last_byte_ms_ = 0;
     bool expect_cursor_report_ = false;
+    size_t paste_end_matched_ = 0;  // bytes of the paste's end mark seen so far
 };
 
 }  // namespace terminal

@@ -28,9 +28,16 @@ PcInput key_input(const InputEvent& key, PcInput::Kind kind, bool paced) {
 }  // namespace
 
 void InputQueue::add_read(const std::vector<InputEvent>& events, uint64_t now_ms, bool reports_releases, int left,
-                          int top) {
+                          int top, bool during_wait) {
     bool repeat = !reports_releases && is_repeat(events, now_ms);
     size_t presses = static_cast<size_t>(std::count_if(events.begin(), events.end(), is_press));
+    // Reads close on each other's heels are keys sent at once, whatever
+    // the launcher was doing when the later ones came: they count one by one.
+    if (presses > 0) {
+        bool sent_at_once = last_press_read_ms_ && now_ms - *last_press_read_ms_ < MIN_REPEAT_INTERVAL_MS;
+        during_wait = during_wait && !sent_at_once;
+        last_press_read_ms_ = now_ms;
+    }
     for (const InputEvent& event : events) {
         if (event.kind == InputEvent::Kind::Mouse) {
             add_mouse(event, left, top);
@@ -40,7 +47,7 @@ void InputQueue::add_read(const std::vector<InputEvent>& events, uint64_t now_ms
             if (repeat) {
                 add_repeat(event, now_ms);
             } else {
-                add_tap(event, presses == 1, now_ms);
+                add_tap(event, presses == 1, now_ms, during_wait);
             }
         }
     }
@@ -58,15 +65,20 @@ bool InputQueue::is_repeat(const std::vector<InputEvent>& events, uint64_t now_m
     }
     if (presses == 0 || now_ms - stream_last_ms_ > REPEAT_WINDOW_MS) return false;
     if (held_ && held_->key == stream_key_) return true;
-    return presses == 1 && stream_presses_ + 1 >= STREAM_PRESSES;
+    bool repeat_pace = now_ms - stream_first_ms_ >= static_cast<uint64_t>(stream_presses_) * MIN_REPEAT_INTERVAL_MS;
+    return presses == 1 && stream_presses_ + 1 >= STREAM_PRESSES && repeat_pace;
 }
 
 // A tap may start a stream, or go on with one too short yet to be a hold.
-void InputQueue::add_tap(const InputEvent& key, bool lone, uint64_t now_ms) {
-    if (push_press(key_input(key, PcInput::Kind::Press, true)))
-        queue_.push_back(key_input(key, PcInput::Kind::Release, true));
+void InputQueue::add_tap(const InputEvent& key, bool lone, uint64_t now_ms, bool during_wait) {
+    if (push_press(key_input(key, PcInput::Kind::Press, !during_wait))) {
+        PcInput release = key_input(key, PcInput::Kind::Release, !during_wait);
+        release.with_press = during_wait;
+        queue_.push_back(release);
+    }
     bool goes_on = lone && key.key == stream_key_ && now_ms - stream_last_ms_ <= REPEAT_WINDOW_MS;
     stream_presses_ = goes_on ? stream_presses_ + 1 : lone ? 1 : 0;
+    if (!goes_on) stream_first_ms_ = now_ms;
     stream_key_ = lone ? key.key : pc::PcKey::None;
     stream_last_ms_ = now_ms;
 }
@@ -83,7 +95,7 @@ void InputQueue::add_repeat(const InputEvent& key, uint64_t now_ms) {
     }
     release_held_if_due(UINT64_MAX);
     auto waiting = std::find_if(queue_.rbegin(), queue_.rend(), [&](const PcInput& input) {
-        return input.kind == PcInput::Kind::Release && input.paced && input.key == key.key;
+        return input.kind == PcInput::Kind::Release && input.key == key.key;
     });
     if (waiting != queue_.rend()) {
         queue_.erase(std::next(waiting).base());
@@ -143,14 +155,27 @@ void InputQueue::add_mouse(const InputEvent& mouse, int left, int top) {
     }
     PcInput input;
     input.kind = PcInput::Kind::Mouse;
-    input.x = static_cast<int16_t>((mouse.column - left) * 8);
-    input.y = static_cast<int16_t>((mouse.row - top) * 8);
+    // Clamped before narrowing: a report far off the screen must not wrap
+    // round onto it.
+    input.x = static_cast<int16_t>(std::clamp(mouse.column - left, 0, pc::TEXT_COLUMNS - 1) * 8);
+    input.y = static_cast<int16_t>(std::clamp(mouse.row - top, 0, pc::TEXT_ROWS - 1) * 8);
     input.buttons = buttons_;
     queue_.push_back(input);
 }
 
+void InputQueue::idle_call(bool end_of_pass) {
+    at_pass_end_ = end_of_pass;
+    if (end_of_pass && pass_ends_before_release_ > 0) --pass_ends_before_release_;
+}
+
+bool InputQueue::release_waits_for_pass(const PcInput& input) const {
+    bool lets_go = input.kind == PcInput::Kind::Mouse && (delivered_buttons_ & ~input.buttons) != 0;
+    return lets_go && pass_ends_before_release_ > 0;
+}
+
 bool InputQueue::ready(bool end_of_pass, uint64_t now_ms) const {
     if (queue_.empty()) return end_of_pass && held_ && now_ms >= held_->release_at_ms;
+    if (release_waits_for_pass(queue_.front())) return false;
     return end_of_pass || !queue_.front().paced;
 }
 
@@ -168,18 +193,22 @@ std::vector<PcInput> InputQueue::next_step(bool end_of_pass, uint64_t now_ms) {
         // Made-up input waits for the end of a pass, and one pass ends only
         // one key: a release and the next press may share it.
         if (input.paced && (!end_of_pass || (paced_sent && input.kind == PcInput::Kind::Release))) break;
+        if (release_waits_for_pass(input)) break;
         paced_sent = paced_sent || input.paced;
         queue_.pop_front();
         step.push_back(input);
         if (input.kind == PcInput::Kind::Release) keys_down_.reset(bit(input.key));
+        if (input.with_press) break;
         if (input.kind == PcInput::Kind::Press) {
             keys_down_.set(bit(input.key));
+            if (!queue_.empty() && queue_.front().with_press) continue;
             break;
         }
         if (input.kind == PcInput::Kind::Mouse) {
             last_x_ = input.x;
             last_y_ = input.y;
             if (input.buttons != delivered_buttons_) {
+                if ((input.buttons & ~delivered_buttons_) != 0) pass_ends_before_release_ = at_pass_end_ ? 1 : 2;
                 delivered_buttons_ = input.buttons;
                 break;
             }
@@ -210,6 +239,7 @@ std::vector<PcInput> InputQueue::let_go() {
     buttons_ = delivered_buttons_ = 0;
     stream_key_ = pc::PcKey::None;
     stream_presses_ = 0;
+    pass_ends_before_release_ = 0;
     return releases;
 }
 

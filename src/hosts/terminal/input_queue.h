@@ -30,9 +30,10 @@ struct PcInput {
     Kind kind = Kind::Press;
     pc::PcKey key = pc::PcKey::None;
     pc::Modifiers modifiers;
-    bool paced = false;    // a press or release we made up: delivered at ends of passes
-    int16_t x = 0, y = 0;  // virtual pixels, 8 per cell
-    uint16_t buttons = 0;  // bit 0 left, 1 right, 2 middle
+    bool paced = false;       // a press or release we made up: delivered at ends of passes
+    bool with_press = false;  // a made-up release that goes with its press (a tap typed during a wait)
+    int16_t x = 0, y = 0;     // virtual pixels, 8 per cell
+    uint16_t buttons = 0;     // bit 0 left, 1 right, 2 middle
 };
 
 class InputQueue {
@@ -44,11 +45,24 @@ public:
     static constexpr uint64_t MAX_RELEASE_GAP_MS = 150;
     // Presses in a stream before it is a hold: a quick double tap is two taps.
     static constexpr int STREAM_PRESSES = 3;
+    // The shortest interval, on average, of a terminal's repeat (keyboards
+    // repeat at most 30 times a second): presses that come faster, each in
+    // its own read, were sent at once (a script, a busy link), not held.
+    static constexpr uint64_t MIN_REPEAT_INTERVAL_MS = 20;
 
     // The key and mouse events of one read, as it came at now_ms.
     // reports_releases: the terminal sends repeat and release events.
     // left, top: the terminal cell (from 1) that shows the screen's cell (1, 1).
-    void add_read(const std::vector<InputEvent>& events, uint64_t now_ms, bool reports_releases, int left, int top);
+    // during_wait: read while the launcher waits inside a pass (an
+    // animation, an arrow's pause). A tap typed then reaches the PC then,
+    // press and release, as interrupt 9 would have taken both: the pass
+    // after sees the release, as on the PC, and does not act on it again.
+    void add_read(const std::vector<InputEvent>& events, uint64_t now_ms, bool reports_releases, int left, int top,
+                  bool during_wait = false);
+    // Each idle call, first: whether it ends a pass. A mouse button's
+    // release waits until a whole pass has seen it down, so that a click
+    // that comes during a wait is not over before any control looks.
+    void idle_call(bool end_of_pass);
 
     // What one idle call hands to the PC; end_of_pass as for pc::Host::idle.
     std::vector<PcInput> next_step(bool end_of_pass, uint64_t now_ms);
@@ -72,7 +86,8 @@ private:
 
     void add_key(const InputEvent& key, bool reports_releases);
     void add_mouse(const InputEvent& mouse, int left, int top);
-    void add_tap(const InputEvent& key, bool lone, uint64_t now_ms);
+    void add_tap(const InputEvent& key, bool lone, uint64_t now_ms, bool during_wait);
+    bool release_waits_for_pass(const PcInput& input) const;
     void add_repeat(const InputEvent& key, uint64_t now_ms);
     bool is_repeat(const std::vector<InputEvent>& events, uint64_t now_ms) const;
     bool push_press(PcInput press);
@@ -88,6 +103,11 @@ private:
     pc::PcKey stream_key_ = pc::PcKey::None;
     int stream_presses_ = 0;
     uint64_t stream_last_ms_ = 0;
+    uint64_t stream_first_ms_ = 0;
+    std::optional<uint64_t> last_press_read_ms_;
+    // Ends of passes still to come before a button pressed may be let go.
+    int pass_ends_before_release_ = 0;
+    bool at_pass_end_ = true;
     std::optional<HeldKey> held_;
 };
 

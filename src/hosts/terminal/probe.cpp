@@ -3,6 +3,7 @@
 #include "hosts/terminal/probe.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace terminal {
 
@@ -14,6 +15,11 @@ constexpr const char* MOUSE_QUERY = "\x1b[?1000$p";
 constexpr const char* KITTY_GRAPHICS_QUERY = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr const char* KITTY_KEYBOARD_QUERY = "\x1b[?u";
 constexpr const char* DEVICE_ATTRIBUTES_QUERY = "\x1b[c";
+// Whether the terminal shows UTF-8, whatever the locale says: one é (c3 a9)
+// at the line's start, and where the cursor went. A terminal without UTF-8
+// shows two cells (a9 is no control to it, unlike the continuation bytes of
+// the line-drawing characters), a UTF-8 one one. The line is cleared after.
+constexpr const char* UTF8_QUERY = "\r\xc3\xa9\x1b[6n\r\x1b[K";
 
 // Whether the terminal keeps 24-bit colour: set one, ask for the pen
 // (DECRQSS), set it back. Multiplexers hand DCS strings to the terminal
@@ -24,6 +30,21 @@ std::string true_colour_query(const Capabilities& caps) {
     return "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 }
 
+// And what the terminal itself says of its colours (XTGETTCAP, "colors" and
+// "RGB" in hex): terminfo may speak for a lesser terminal of the same name.
+std::string colours_query(const Capabilities& caps) {
+    if (caps.multiplexer || caps.linux_console || caps.colours == ColourMode::TrueColour) return "";
+    return "\x1bP+q636f6c6f7273;524742\x1b\\";
+}
+
+ColourMode answered_colours(const InputEvent& value) {
+    if (!value.ok) return ColourMode::Ansi16;
+    if (value.name == "RGB") return ColourMode::TrueColour;
+    if (value.name != "colors") return ColourMode::Ansi16;
+    long colours = std::strtol(value.text.c_str(), nullptr, 10);
+    return colours >= 0x1000000 ? ColourMode::TrueColour : colours >= 256 ? ColourMode::Palette256 : ColourMode::Ansi16;
+}
+
 }  // namespace
 
 // Kitty keyboard flags, then the device attributes that every terminal
@@ -32,9 +53,10 @@ std::string true_colour_query(const Capabilities& caps) {
 // any, come before it too; tmux and GNU screen take any APC string as a
 // title or a status line, so behind them the graphics query is not sent.
 std::string Probe::queries(const Capabilities& caps) const {
-    std::string queries = MOUSE_QUERY;
+    std::string queries = caps.utf8 ? UTF8_QUERY : "";
+    queries += MOUSE_QUERY;
     if (!caps.multiplexer) queries += KITTY_GRAPHICS_QUERY;
-    return queries + true_colour_query(caps) + KITTY_KEYBOARD_QUERY + DEVICE_ATTRIBUTES_QUERY;
+    return queries + true_colour_query(caps) + colours_query(caps) + KITTY_KEYBOARD_QUERY + DEVICE_ATTRIBUTES_QUERY;
 }
 
 void Probe::sent(uint64_t now_ms) {
@@ -59,7 +81,12 @@ void Probe::take(const InputEvent& event, uint64_t now_ms) {
     case InputEvent::Kind::SgrStatus:
         if (event.ok) keeps_true_colour_ = true;
         break;
+    case InputEvent::Kind::TermcapValue:
+        answered_colours_ = std::max(answered_colours_, answered_colours(event));
+        break;
     case InputEvent::Kind::CursorReport:
+        if (event.column == 2 || event.column == 3) shows_utf8_ = event.column == 2;
+        break;
     case InputEvent::Kind::Key:
     case InputEvent::Kind::Mouse: break;
     }
@@ -70,6 +97,8 @@ void Probe::complete(Capabilities& caps) const {
     caps.kitty_images = kitty_images_;
     caps.kitty_keyboard = kitty_keyboard_;
     if (keeps_true_colour_) caps.colours = ColourMode::TrueColour;
+    caps.colours = std::max(caps.colours, answered_colours_);
+    if (shows_utf8_ && !*shows_utf8_) caps.utf8 = false;
 }
 
 }  // namespace terminal

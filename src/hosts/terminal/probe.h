@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The queries sent once at start-up and what the terminal answered: kitty
-// keyboard and graphics, sixels, mouse reporting, a 24-bit pen, and how long
-// an answer takes. Pure: the host sends its bytes and hands it the answers.
+// The queries sent once at start-up and what the terminal answered: UTF-8,
+// kitty keyboard and graphics, sixels, mouse reporting, a 24-bit pen, and how
+// long an answer takes. Pure: the host sends its bytes and hands it the answers.
 #pragma once
 
 #include "hosts/terminal/capabilities.h"
@@ -45,6 +45,8 @@ private:
     bool sixel_ = false;
     bool keeps_true_colour_ = false;
     std::optional<bool> mouse_answer_;
+    std::optional<bool> shows_utf8_;
+    ColourMode answered_colours_ = ColourMode::Ansi16;
 };
 
 }  // namespace terminal

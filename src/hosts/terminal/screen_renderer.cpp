@@ -88,6 +88,77 @@ std::string glyph_bytes(uint8_t character, bool utf8) {
     return pc::cp437_to_utf8(character);
 }
 
+namespace {
+
+// The VT100 line-drawing letter that shows a code page 437 character, or 0.
+// Double and mixed lines have none of their own: the single ones stand in.
+char vt100_letter(uint8_t character) {
+    switch (character) {
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6: return 'l';  // top left
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7: return 'k';  // top right
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3: return 'm';  // bottom left
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD: return 'j';  // bottom right
+    case 0xC4:
+    case 0xCD: return 'q';
+    case 0xB3:
+    case 0xBA: return 'x';
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7: return 't';
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6: return 'u';
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2: return 'w';
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0: return 'v';
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7: return 'n';
+    case 0xB1: return 'a';  // the checkerboard
+    case 0xDB: return '0';  // the full block, where the terminal has it
+    case 0x04: return '`';  // diamond
+    case 0xF8: return 'f';  // degree
+    case 0xF1: return 'g';  // plus or minus
+    case 0xF2: return 'z';  // greater or equal
+    case 0xF3: return 'y';  // less or equal
+    case 0xE3: return '{';  // pi
+    case 0x9C: return '}';  // pound
+    case 0xF9:
+    case 0xFA: return '~';  // bullet
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+Glyph glyph_for(uint8_t character, const Capabilities& caps) {
+    if (caps.utf8 || is_blank(character)) return {glyph_bytes(character, caps.utf8), false};
+    char letter = vt100_letter(character);
+    char sent = letter != 0 && !caps.line_graphics.start.empty() ? caps.line_graphics.sent_for[letter] : 0;
+    if (sent != 0) return {std::string(1, sent), true};
+    return {glyph_bytes(character, false), false};
+}
+
 uint32_t vga_rgb(int colour) { return VGA_RGB[colour & 0x0F]; }
 
 int palette_256_entry(uint32_t rgb) {
@@ -116,6 +187,7 @@ void ScreenRenderer::configure(const Capabilities& caps, int left, int top, int 
 
 void ScreenRenderer::invalidate() {
     cleared_ = false;
+    alternate_on_ = false;
     cursor_state_ = CursorState::Unknown;
 }
 
@@ -139,6 +211,8 @@ void ScreenRenderer::assume_shown(const Frame& frame) {
 std::string ScreenRenderer::render(const Frame& frame) {
     out_.clear();
     if (!cleared_) {
+        // The alternate set's designation, which a program may have changed.
+        if (!caps_.utf8) out_ += caps_.line_graphics.enable;
         out_ += "\x1b[0m\x1b[H\x1b[2J";
         pen_known_ = true;
         pen_foreground_ = pen_background_ = DEFAULT_COLOUR;
@@ -148,6 +222,9 @@ std::string ScreenRenderer::render(const Frame& frame) {
         cleared_ = true;
     }
     for (int row = 0; row < pc::TEXT_ROWS; ++row) write_row(frame, row);
+    // Whatever follows a frame (a query, the shell's prompt) is plain text.
+    if (alternate_on_) out_ += caps_.line_graphics.end;
+    alternate_on_ = false;
     if (frame.cursor_visible) {
         move_to(frame, frame.cursor_row, frame.cursor_column);
         if (cursor_state_ != CursorState::Visible) out_ += "\x1b[?25h";
@@ -187,14 +264,16 @@ void ScreenRenderer::write_row(const Frame& frame, int row) {
 // one erase (ECH) for blanks, whichever is shortest.
 void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int length) {
     const pc::Cell& want = frame.cells[row][column];
-    std::string glyph = glyph_bytes(want.character, caps_.utf8);
+    Glyph shown = glyph_for(want.character, caps_);
+    const std::string& glyph = shown.bytes;
     size_t plain_cost = glyph.size() * static_cast<size_t>(length);
     // libvterm, for one, wraps the next character early after a repeat that
     // ends one column short of the margin: no repeat ends there. tmux repeats
     // only ASCII characters (a box-drawing run would vanish), so no others
     // are repeated anywhere.
     int last_column = left_ + column + length - 1;
-    bool can_repeat = caps_.repeat_character && length > 1 && glyph.size() == 1 && last_column != terminal_columns_ - 1;
+    bool can_repeat = caps_.repeat_character && length > 1 && glyph.size() == 1 && !shown.alternate &&
+                      last_column != terminal_columns_ - 1;
     std::string repeat = can_repeat ? csi(length - 1, 'b') : std::string();
     std::string erase =
         caps_.erase_characters && is_blank(want.character) && length > 1 ? csi(length, 'X') : std::string();
@@ -217,9 +296,18 @@ void ScreenRenderer::write_stretch(const Frame& frame, int row, int column, int 
     }
 }
 
+void ScreenRenderer::put_glyph(const Glyph& glyph) {
+    // A blank is a blank in either set.
+    if (glyph.alternate != alternate_on_ && glyph.bytes != " ") {
+        out_ += glyph.alternate ? caps_.line_graphics.start : caps_.line_graphics.end;
+        alternate_on_ = glyph.alternate;
+    }
+    out_ += glyph.bytes;
+}
+
 void ScreenRenderer::put_cell(const pc::Cell& cell, int row, int column) {
     set_colours(cell);
-    out_ += glyph_bytes(cell.character, caps_.utf8);
+    put_glyph(glyph_for(cell.character, caps_));
     shown_[row][column] = Shown{cell, true};
     // In the terminal's last column the cursor waits to wrap, and terminals
     // disagree about where it then is.
@@ -319,8 +407,9 @@ void ScreenRenderer::move_to(const Frame& frame, int row, int column) {
             bool possible = true;
             for (int c = column - dx; c < column && possible; ++c) {
                 const pc::Cell& cell = frame.cells[row][c];
-                possible = can_write_with_pen(cell);
-                rewrite += glyph_bytes(cell.character, caps_.utf8);
+                Glyph glyph = glyph_for(cell.character, caps_);
+                possible = can_write_with_pen(cell) && glyph.alternate == alternate_on_;
+                rewrite += glyph.bytes;
             }
             if (possible) consider(rewrite);
         }

@@ -32,6 +32,15 @@ bool same_frame(const Frame& a, const Frame& b);
 // Never a control byte.
 std::string glyph_bytes(uint8_t character, bool utf8);
 
+// What a cell's character goes out as: UTF-8; or, where the terminal shows
+// no UTF-8, the line-drawing letter of the terminal's alternate character
+// set (alternate: between its start and end) or an ASCII look-alike.
+struct Glyph {
+    std::string bytes;
+    bool alternate = false;
+};
+Glyph glyph_for(uint8_t character, const Capabilities& caps);
+
 // The 16 VGA colours as 0xRRGGBB.
 uint32_t vga_rgb(int colour);
 
@@ -77,6 +86,7 @@ private:
     void move_to(const Frame& frame, int row, int column);
     void set_colours(const pc::Cell& cell);
     void put_cell(const pc::Cell& cell, int row, int column);
+    void put_glyph(const Glyph& glyph);
     bool can_write_with_pen(const pc::Cell& cell) const;
     std::string colour_parameter(int colour, bool background) const;
     bool shown_in_default_colours(const pc::Cell& cell) const;
@@ -92,6 +102,7 @@ private:
     int pen_foreground_ = -1, pen_background_ = -1;  // -1: the terminal's default
     bool pen_known_ = false;
     CursorState cursor_state_ = CursorState::Unknown;
+    bool alternate_on_ = false;  // the terminal's alternate character set is in force
     std::string out_;
 };
 

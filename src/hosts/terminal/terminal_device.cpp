@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace terminal::device {
 
@@ -32,8 +34,17 @@ volatile sig_atomic_t restore_length = 0;
 
 int wake_pipe[2] = {-1, -1};
 
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
-                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process (the real-time ones
+// too, in ending_signal_set): whatever ends it, the terminal goes back first.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,   SIGBUS,   SIGFPE,  SIGILL,
+                                  SIGABRT, SIGTRAP, SIGSYS,  SIGPIPE, SIGUSR1,   SIGUSR2,  SIGALRM, SIGXCPU,
+                                  SIGXFSZ, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGVTALRM};
+
+std::vector<int> ending_signals() {
+    std::vector<int> signals(std::begin(ENDING_SIGNALS), std::end(ENDING_SIGNALS));
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
+}
 
 std::string output_queue;
 size_t output_sent = 0;  // of output_queue
@@ -150,7 +161,7 @@ void install_stop_handlers() {
 void block_ending_signals(bool block, sigset_t& previous) {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : ENDING_SIGNALS) sigaddset(&set, s);
+    for (int s : ending_signals()) sigaddset(&set, s);
     sigaddset(&set, SIGTSTP);
     if (block) {
         sigprocmask(SIG_BLOCK, &set, &previous);
@@ -294,7 +305,7 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     action.sa_sigaction = on_ending_signal;
     action.sa_flags = SA_SIGINFO;
-    for (int s : ENDING_SIGNALS) {
+    for (int s : ending_signals()) {
         sigaction(s, nullptr, &previous_actions[s]);
         // A signal ignored from the start (nohup, a background job) stays ignored.
         if (previous_actions[s].sa_handler != SIG_IGN) sigaction(s, &action, nullptr);

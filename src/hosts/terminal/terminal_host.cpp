@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace terminal {
@@ -118,8 +120,10 @@ void TerminalHost::start() {
 // The queries, and their answers for up to PROBE_MS; answers that come
 // later go to the frame pacer.
 void TerminalHost::probe() {
+    if (caps_.utf8) decoder_.expect_cursor_report();
     send(probe_.queries(caps_));
-    probe_.sent(clock_ms());
+    uint64_t sent_ms = clock_ms();
+    probe_.sent(sent_ms);
     uint64_t deadline = clock_ms() + PROBE_MS;
     while (!probe_.answered()) {
         uint64_t now = clock_ms();
@@ -127,10 +131,13 @@ void TerminalHost::probe() {
         wait_for_input(static_cast<int>(deadline - now));
     }
     probe_.stop();
-    ColourMode colours = caps_.colours;
     probe_.complete(caps_);
-    if (caps_.colours != colours) renderer_.configure(caps_, left_, top_, columns_);
-    if (probe_.answered()) pacer_.terminal_answers(probe_.round_trip_ms());
+    renderer_.configure(caps_, left_, top_, columns_);
+    if (probe_.answered()) {
+        pacer_.terminal_answers(probe_.round_trip_ms());
+    } else {
+        pacer_.probe_unanswered(sent_ms);
+    }
     // terminfo speaks for the mouse only where the terminal does not.
     if (probe_.mouse_answer()) pc::mouse_driver().installed = *probe_.mouse_answer();
 }
@@ -148,7 +155,10 @@ void TerminalHost::leave_modes() {
 }
 
 void TerminalHost::update_restore_bytes() {
-    device::set_restore_bytes(restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1)));
+    std::string bytes = restore_bytes(modes(), caps_.kitty_images, std::min(rows_, top_ + pc::TEXT_ROWS - 1));
+    // A frame cut short may have left the alternate character set on.
+    if (!caps_.utf8) bytes.insert(1, caps_.line_graphics.end);
+    device::set_restore_bytes(bytes);
 }
 
 // Top left, the way the DOS screen was: what the launcher leaves behind ends
@@ -179,7 +189,19 @@ void TerminalHost::present_picture(const pc::Display& display, bool repaint) {
     // The whole terminal is cleared, as the text screens clear it, so
     // that nothing from before stays around the picture.
     std::string start = graphics_shown_ && !repaint ? "" : "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    std::string picture = render_graphics(display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
+    // On a link of unknown speed the first picture is the cheapest one, all
+    // black: a fade's first steps cost as much as the full picture, and a
+    // slow link would carry them long after they are gone. The display's
+    // own state follows as soon as the link allows.
+    bool black_first = !graphics_shown_ && !pacer_.link_known();
+    std::unique_ptr<pc::Display> black;
+    if (black_first) {
+        black = std::make_unique<pc::Display>(display);
+        std::memset(black->dac, 0, sizeof black->dac);
+        present_due_ = true;
+    }
+    std::string picture =
+        render_graphics(black_first ? *black : display, left_, top_, pc::TEXT_COLUMNS, pc::TEXT_ROWS, caps_);
     // Fade steps that the colour mode cannot tell apart cost nothing.
     if (!start.empty()) picture.insert(0, start);
     if (!start.empty() || picture != last_picture_) {
@@ -254,7 +276,9 @@ bool TerminalHost::wait_for_input(int timeout_ms) {
     take_read(events);
     std::optional<uint64_t> answer_due = pacer_.answer_deadline();
     if (answer_due && clock_ms() >= *answer_due && link_ready()) any = true;  // no answer: the next frame may go
-    if (pacer_.take_hold_over(clock_ms())) any = true;                        // the picture has settled: once
+    std::optional<uint64_t> frame_due = pacer_.frame_due();
+    if (frame_due && clock_ms() >= *frame_due && link_ready()) any = true;
+    if (pacer_.take_hold_over(clock_ms())) any = true;  // the picture has settled: once
     return any || !events.empty();
 }
 
@@ -270,15 +294,16 @@ void TerminalHost::take_read(const std::vector<InputEvent>& events) {
             take_answer(event);
         }
     }
-    if (!too_small_ && !input.empty()) queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_);
+    if (!too_small_ && !input.empty())
+        queue_.add_read(input, clock_ms(), caps_.kitty_keyboard, left_, top_, reading_during_wait_);
 }
 
 // A device attributes answer after the probe's window is a frame's.
 void TerminalHost::take_answer(const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::CursorReport) {
-        cursor_report_ = CursorReport{event.column, event.row};
-    } else if (probe_.probing()) {
+    if (probe_.probing()) {
         probe_.take(event, clock_ms());
+    } else if (event.kind == InputEvent::Kind::CursorReport) {
+        cursor_report_ = CursorReport{event.column, event.row};
     } else if (event.kind == InputEvent::Kind::DeviceAttributes) {
         pacer_.frame_answered(clock_ms());
     }
@@ -341,7 +366,7 @@ int TerminalHost::poll_timeout(uint64_t wake_at_ms, bool until_input, bool bound
     std::optional<uint64_t> until;
     if (!until_input) until = wake_at_ms + paused_ms_;
     for (std::optional<uint64_t> deadline : {decoder_.deadline(), boundary ? queue_.deadline() : std::nullopt,
-                                             pacer_.answer_deadline(), pacer_.picture_hold()}) {
+                                             pacer_.answer_deadline(), pacer_.frame_due(), pacer_.picture_hold()}) {
         if (deadline) until = until ? std::min(*until, *deadline) : *deadline;
     }
     if (!until) return -1;
@@ -370,10 +395,17 @@ bool TerminalHost::pause_while_too_small() {
 // the ESC timeout; input goes to the PC one step per call.
 void TerminalHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     start();
+    queue_.idle_call(end_of_pass);
     if (pause_while_too_small()) return;
     present();
     bool until_input = nothing_can_change(end_of_pass);
     bool boundary = pass_boundary(end_of_pass);
+    // Only for the reads of this call: the probe and a program's end read too.
+    struct DuringWait {
+        bool& flag;
+        ~DuringWait() { flag = false; }
+    } during_wait{reading_during_wait_};
+    reading_during_wait_ = !boundary;
     if (queue_.ready(boundary, clock_ms())) {
         wait_for_input(0);
         deliver_step(boundary);

@@ -81,6 +81,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool mouse_reporting_ = false;
+    bool reading_during_wait_ = false;  // inside a pass's wait: see InputQueue::add_read
     // Where the terminal said its cursor is (cells from 1), after a program.
     struct CursorReport {
         int column = 0, row = 0;

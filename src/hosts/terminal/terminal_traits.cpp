@@ -38,6 +38,26 @@ bool locale_is_utf8() {
     return utf8;
 }
 
+std::string string_of(const char* name) {
+    char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) ? value : "";
+}
+
+// acsc is pairs: a VT100 letter, then what this terminal wants for it.
+LineGraphics line_graphics_of_terminfo() {
+    LineGraphics graphics;
+    std::string pairs = string_of("acsc");
+    graphics.start = string_of("smacs");
+    graphics.end = string_of("rmacs");
+    graphics.enable = string_of("enacs");
+    if (graphics.start.empty() || graphics.end.empty() || pairs.empty()) return {};
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        auto letter = static_cast<unsigned char>(pairs[i]), sent = static_cast<unsigned char>(pairs[i + 1]);
+        if (letter < 128 && sent > 0x20 && sent < 0x7F) graphics.sent_for[letter] = static_cast<char>(sent);
+    }
+    return graphics;
+}
+
 }  // namespace
 
 ColourMode choose_colour_mode(const char* colorterm, const TerminfoColours& terminfo) {
@@ -60,8 +80,9 @@ Capabilities read_capabilities(int fd) {
     const char* tmux = std::getenv("TMUX");
     const char* sty = std::getenv("STY");
     caps.utf8 = locale_is_utf8();
-    caps.mouse = starts_with(term, "xterm") || starts_with(term, "tmux") || starts_with(term, "screen");
     caps.multiplexer = behind_multiplexer(term, tmux, sty);
+    // tmux and GNU screen pass mouse reports on whatever TERM says inside them.
+    caps.mouse = starts_with(term, "xterm") || caps.multiplexer;
     caps.gnu_screen = (sty != nullptr && *sty != '\0') || (starts_with(term, "screen") && tmux == nullptr);
     caps.linux_console = starts_with(term, "linux");
 
@@ -74,6 +95,7 @@ Capabilities read_capabilities(int fd) {
         caps.erase_characters = tigetflag("bce") > 0 && has_string("ech");
         caps.repeat_character = has_string("rep");
         caps.mouse = caps.mouse || has_string("kmous");
+        caps.line_graphics = line_graphics_of_terminfo();
         del_curterm(cur_term);
     }
     caps.colours = choose_colour_mode(std::getenv("COLORTERM"), terminfo);
