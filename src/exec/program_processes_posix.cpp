@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The processes that share the launcher's process group, from /proc: what a
+// The launcher's descendants in its process group, from /proc: what a
 // program in the launcher's job started, to be ended with it.
 #include "exec/program_signals_posix.h"
 
@@ -59,12 +59,12 @@ bool descends_from(pid_t pid, pid_t ancestor, const std::map<pid_t, ProcessEntry
 
 }  // namespace
 
-std::vector<pid_t> program_processes(bool whole_group) {
+std::vector<pid_t> program_descendants() {
     pid_t self = getpid();
     std::map<pid_t, ProcessEntry> group = processes_of_group(getpgrp());
     std::vector<pid_t> processes;
     for (const auto& [pid, entry] : group)
-        if (pid != self && (whole_group || descends_from(pid, self, group))) processes.push_back(pid);
+        if (descends_from(pid, self, group)) processes.push_back(pid);
     return processes;
 }
 

@@ -8,7 +8,6 @@
 
 #include <pthread.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -130,8 +129,8 @@ int ProgramSignals::wait_for(pid_t child) {
 
 // An ending signal ends the program first, then the launcher; Ctrl-C and
 // Ctrl-\ reach a program of its own session as the terminal would have
-// sent them to it. Only the first ending is passed on: a later one is the
-// launcher's own share of it, or says nothing new.
+// sent them to it. Only the first ending is passed on: a later one says
+// nothing new.
 void ProgramSignals::pass_on(pid_t child, int signal_number) {
     if (signal_number == SIGCHLD) return;
     if (signal_number == SIGTSTP) return stop_with(child);
@@ -146,24 +145,18 @@ void ProgramSignals::pass_on(pid_t child, int signal_number) {
 
 // What the program started goes with it. A program of its own session is
 // its process group. One in the launcher's job shares the launcher's
-// group: when the launcher leads it, the job is the launcher's own and gets
-// the signal whole (the launcher, which holds it, takes its share in the
-// wait), but for SIGKILL, which goes to the others one by one; when it does
-// not, the group is also its starter's (a script, a desktop), and only the
-// launcher's descendants in it get the signal.
+// process group, and so does all else in that job (the other commands of a
+// pipeline, or the script or desktop that started the launcher, when it is
+// not a job of its own): only the launcher's descendants in it get the
+// signal, the launcher itself never.
 void ProgramSignals::signal_program(pid_t child, int signal_number) {
     if (session_ == ProgramSession::own) {
         kill(-child, signal_number);
         return;
     }
-    bool own_job = getpgrp() == getpid();
-    if (own_job && signal_number != SIGKILL) {
-        kill(0, signal_number);
-        return;
-    }
     // Read before any is signalled: a parent that ends first leaves its
     // children to another.
-    std::vector<pid_t> processes = program_processes(own_job);
+    std::vector<pid_t> processes = program_descendants();
     kill(child, signal_number);
     for (pid_t process : processes)
         if (process != child) kill(process, signal_number);

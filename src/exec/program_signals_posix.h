@@ -43,9 +43,8 @@ private:
     std::chrono::steady_clock::time_point kill_at_;
 };
 
-// The processes of the launcher's process group but the launcher itself:
-// all of them, or only those that descend from the launcher. Read from
-// /proc; none where it cannot be read.
-std::vector<pid_t> program_processes(bool whole_group);
+// The launcher's descendants in its own process group, read from /proc;
+// none where it cannot be read.
+std::vector<pid_t> program_descendants();
 
 }  // namespace exec::system

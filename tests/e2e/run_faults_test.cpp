@@ -176,12 +176,15 @@ pid_t launcher_of(pid_t shell) {
 TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
     const struct {
         const char* name;
-        std::string job_control, game_start;
+        std::string job_control, game_start, pipe_to = "";
     } cases[] = {
         {"a job of its own", "set -m; ", ""},
         {"in the shell's process group", "", ""},
         {"a game that ignores SIGTERM, killed", "set -m; ", "trap '' TERM\n"},
         {"the same in the shell's group", "", "trap '' TERM\n"},
+        // The rest of the launcher's job is not the game's.
+        {"piped into the rest of its job", "set -m -o pipefail; ", "",
+         " | { cat > /dev/null; echo the rest of the job ran on; }"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +197,8 @@ TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
                                 pids + "'\nwait");
         e2e::Launch launch;
         launch.program = "/bin/bash";
-        launch.arguments = {"-c", c.job_control + "'" + std::string(e2e::launcher_binary) +
-                                      "' -skip -1; echo status=$?; exec sleep 30"};
+        launch.arguments = {"-c", c.job_control + "'" + std::string(e2e::launcher_binary) + "' -skip -1" + c.pipe_to +
+                                      "; echo status=$?; exec sleep 30"};
         launch.directory = dir.path();
         PtyScreen s(launch);
         ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
@@ -209,6 +212,9 @@ TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
         EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); }, 10000ms))
             << s.describe();
         expect_terminal_plain(s);
+        if (!c.pipe_to.empty()) {
+            EXPECT_TRUE(s.find_text("the rest of the job ran on")) << s.describe();
+        }
         EXPECT_TRUE(process_ended(wrapper)) << "the game's script runs on";
         bool engine_ended = process_ended(engine);
         EXPECT_TRUE(engine_ended) << "the engine runs on";
