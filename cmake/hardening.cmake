@@ -12,6 +12,16 @@ else()
 endif()
 option(BRK2LNCH_HARDEN "Build with Debian's hardening flags from dpkg-buildflags" ${hardening_default})
 
+# Fortified functions check some accesses themselves, and AddressSanitizer
+# (under libFuzzer too) then misses the faults they let through: those
+# builds have _FORTIFY_SOURCE off, whatever the compiler's own default.
+if(BRK2LNCH_SANITIZE OR BRK2LNCH_FUZZ)
+  set(fortify_off ON)
+  add_compile_options(-U_FORTIFY_SOURCE)
+else()
+  set(fortify_off OFF)
+endif()
+
 if(BRK2LNCH_HARDEN)
   find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
   if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
@@ -24,6 +34,9 @@ if(BRK2LNCH_HARDEN)
       COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=${maint_options} ${DPKG_BUILDFLAGS} --get ${kind}
       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(fortify_off)
+      list(FILTER flags EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
+    endif()
     if(kind STREQUAL LDFLAGS)
       add_link_options(${flags})
     else()

@@ -58,7 +58,9 @@ std::string desktop_value(const std::string& text) {
         default: value += c;
         }
     }
+    // A blank at either end would be trimmed by readers as spacing.
     if (!value.empty() && value[0] == ' ') value.replace(0, 1, "\\s");
+    if (!value.empty() && value.back() == ' ') value.replace(value.size() - 1, 1, "\\s");
     return value;
 }
 

@@ -16,7 +16,8 @@ std::string desktop_entry_id(const std::string& folder);
 // the tab, the newline and CR, which desktop_value escapes.
 bool fits_desktop_value(const std::string& text);
 // Text as an entry's string value: backslash, newline, tab and CR escaped,
-// a leading blank as \s, so that nothing in it can start a key of its own.
+// a blank at its start or end as \s, so that nothing in it can start a key
+// of its own and a reader that trims lines keeps it whole.
 std::string desktop_value(const std::string& text);
 
 // The entry: `name` in the menu, started in `folder` (absolute), its icon

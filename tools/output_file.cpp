@@ -101,6 +101,17 @@ void set_mode(int fd, const std::string& path) {
     fchmod(fd, 0666 & ~mask);
 }
 
+// A name no folder takes: its temporary file's name would be cut to fit,
+// and the rename into place would fail after all the work.
+bool name_too_long(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return path.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX;
+}
+
+std::string name_problem(const std::string& path) {
+    return "cannot write " + path + ": " + std::strerror(ENAMETOOLONG);
+}
+
 struct Staged {
     std::string given_path, path, temporary;
 };
@@ -111,6 +122,7 @@ std::string stage(const FileToWrite& file, Staged& staged) {
     staged.given_path = file.first;
     staged.path = write_target(file.first, problem);
     if (!problem.empty()) return problem;
+    if (name_too_long(staged.path)) return name_problem(file.first);  // a link to a long name
     int fd = make_temporary(staged.path, staged.temporary);
     if (fd < 0) {
         staged.temporary.clear();
@@ -133,15 +145,17 @@ std::string kind_problem(const std::string& path, mode_t mode) {
 }  // namespace
 
 std::string write_files_whole(const std::vector<FileToWrite>& files) {
+    for (const FileToWrite& file : files)
+        if (name_too_long(file.first)) return name_problem(file.first);
     std::vector<Staged> staged(files.size());
     std::string problem;
     for (size_t i = 0; i < files.size() && problem.empty(); ++i) problem = stage(files[i], staged[i]);
+    // A temporary file not renamed into place, or whose rename failed, goes.
     for (Staged& file : staged) {
         if (file.temporary.empty()) continue;
-        if (problem.empty() && rename(file.temporary.c_str(), file.path.c_str()) != 0)
-            problem = "cannot write " + file.given_path + ": " + std::strerror(errno);
-        else if (!problem.empty())
-            unlink(file.temporary.c_str());
+        bool renamed = problem.empty() && rename(file.temporary.c_str(), file.path.c_str()) == 0;
+        if (problem.empty() && !renamed) problem = "cannot write " + file.given_path + ": " + std::strerror(errno);
+        if (!renamed) unlink(file.temporary.c_str());
     }
     return problem;
 }

@@ -12,6 +12,12 @@
 #include "hosts/terminal/terminal_host.h"
 #endif
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,11 +37,30 @@ bool install_window(std::string& error) {
     error = "no window can be opened: " + error;
     return false;
 }
+
+// A standard stream closed by whatever started the launcher would take the
+// number of the next file it opens (the terminal, a display's connection),
+// and its text would go there: each closed one becomes the null device.
+bool open_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", O_RDWR);  // the lowest free number: this one
+        if (null < 0) return false;
+        if (null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+    return true;
+}
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    if (!open_closed_standard_streams()) return 1;
+#endif
     // In order of preference when BRK2LNCH_HOST does not choose.
     const HostOffer offers[] = {
 #ifdef _WIN32

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -21,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP};
 // How long a program may take to end once asked, before it is killed.
 constexpr auto ENDING_GRACE = std::chrono::seconds(3);
+// The wait also looks for the program's end this often, so that a SIGCHLD
+// that never comes cannot keep it waiting.
+constexpr auto WAIT_SLICE = std::chrono::milliseconds(100);
 
 sigset_t held_signals;
 sigset_t mask_before_holding;
@@ -70,6 +74,13 @@ bool ending_requested() {
 }
 
 ProgramSignals::ProgramSignals(ProgramSession session) : session_(session) {
+    sigaction(SIGCHLD, nullptr, &child_action_before_);
+    if (child_action_before_.sa_handler == SIG_IGN) {
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        sigemptyset(&by_default.sa_mask);
+        sigaction(SIGCHLD, &by_default, nullptr);
+    }
     sigemptyset(&taken_);
     sigaddset(&taken_, SIGCHLD);
     for (int s : ENDING_SIGNALS)
@@ -95,44 +106,60 @@ ProgramSignals::~ProgramSignals() {
     timespec now{0, 0};
     if (session_ == ProgramSession::own)
         while (sigtimedwait(&dropped, nullptr, &now) > 0) {}
+    sigaction(SIGCHLD, &child_action_before_, nullptr);
     pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
 }
 
 int ProgramSignals::wait_for(pid_t child) {
-    Clock::time_point kill_at{};
     for (;;) {
         int status = 0;
         pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) return status;
-        int signal_number;
-        if (ending_passed_on_) {
-            timespec left = timespec_of(kill_at - Clock::now());
-            signal_number = sigtimedwait(&taken_, nullptr, &left);
-        } else {
-            signal_number = sigwaitinfo(&taken_, nullptr);
+        if (kill_due_ && Clock::now() >= kill_at_) {
+            signal_program(child, SIGKILL);
+            kill_due_ = false;  // nothing more to wait for but its end
         }
-        bool was_passed_on = ending_passed_on_;
+        Clock::duration slice = WAIT_SLICE;
+        if (kill_due_) slice = std::min<Clock::duration>(slice, kill_at_ - Clock::now());
+        timespec left = timespec_of(slice);
+        int signal_number = sigtimedwait(&taken_, nullptr, &left);
         if (signal_number > 0) pass_on(child, signal_number);
-        if (ending_passed_on_ && !was_passed_on) kill_at = Clock::now() + ENDING_GRACE;
-        if (signal_number < 0 && errno == EAGAIN && ending_passed_on_) {
-            kill(session_ == ProgramSession::own ? -child : child, SIGKILL);
-            ending_passed_on_ = false;  // nothing more to wait for but its end
-        }
     }
 }
 
 // An ending signal ends the program first, then the launcher; Ctrl-C and
 // Ctrl-\ reach a program of its own session as the terminal would have
-// sent them to it.
+// sent them to it. Only the first ending is passed on: a later one says
+// nothing new.
 void ProgramSignals::pass_on(pid_t child, int signal_number) {
-    pid_t target = session_ == ProgramSession::own ? -child : child;
     if (signal_number == SIGCHLD) return;
     if (signal_number == SIGTSTP) return stop_with(child);
     if (signal_number == SIGTERM || signal_number == SIGHUP) {
+        if (ending_passed_on_) return;
         if (taken_ending_signal == 0) taken_ending_signal = signal_number;
-        ending_passed_on_ = true;
+        ending_passed_on_ = kill_due_ = true;
+        kill_at_ = Clock::now() + ENDING_GRACE;
     }
-    kill(target, signal_number);
+    signal_program(child, signal_number);
+}
+
+// What the program started goes with it. A program of its own session is
+// its process group. One in the launcher's job shares the launcher's
+// process group, and so does all else in that job (the other commands of a
+// pipeline, or the script or desktop that started the launcher, when it is
+// not a job of its own): only the launcher's descendants in it get the
+// signal, the launcher itself never.
+void ProgramSignals::signal_program(pid_t child, int signal_number) {
+    if (session_ == ProgramSession::own) {
+        kill(-child, signal_number);
+        return;
+    }
+    // Read before any is signalled: a parent that ends first leaves its
+    // children to another.
+    std::vector<pid_t> processes = program_descendants();
+    kill(child, signal_number);
+    for (pid_t process : processes)
+        if (process != child) kill(process, signal_number);
 }
 
 // Ctrl-Z (or kill -TSTP) for the job: the program stops, then the launcher

@@ -2,6 +2,7 @@
 // The run's temporary files on a POSIX system: a folder under TMPDIR, a
 // symbolic link when the game folder needs one.
 #include "exec/system.h"
+#include "pc/dos_open.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ bool RunFiles::make(const std::string& name, const std::string& game_folder) {
 }
 
 bool RunFiles::write_config(const std::string& text) {
+    pc::FileSizeLimitIsAnError file_limit;  // "File too large" as the reason, not the launcher's end
     config_ = path_ + "/dosbox.conf";
     std::ofstream out(config_, std::ios::binary);
     return static_cast<bool>(out << text) && static_cast<bool>(out.flush());

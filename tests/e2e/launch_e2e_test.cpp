@@ -136,6 +136,24 @@ TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
     EXPECT_NE(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
 }
 
+// Started with SIGCHLD ignored (trap '' CHLD), the system reaps the game
+// and tells nobody: the launcher still sees its end and goes on.
+TEST_F(LaunchE2e, SigchldIgnoredByWhatStartedTheLauncherStillEndsTheWait) {
+    write_stand_in_game(dir.file("doom2.exe"), dir.path(), "exit 0");
+    e2e::Launch launch;
+    launch.program = "/bin/bash";  // dash's trap leaves SIGCHLD as it was
+    launch.arguments = {"-c", "trap '' CHLD; exec '" + std::string(e2e::launcher_binary) + "' -skip -1"};
+    launch.directory = dir.path();
+    PtyScreen s(launch);
+    ASSERT_TRUE(s.wait_until(menu_ready, 10000ms)) << s.describe();
+    EXPECT_EQ(run_game(s), (e2e::Position{1, 1}));
+    s.send(" ");
+    auto status = s.wait_exit(10000ms);
+    ASSERT_TRUE(status) << s.describe();
+    EXPECT_TRUE(status->exited && status->code == 0) << s.describe();
+    expect_terminal_restored(s);
+}
+
 // Ctrl-C and Ctrl-\ typed during the game reach the whole foreground
 // process group: they end the game, as they would without the launcher,
 // and the launcher goes on to its prompt.

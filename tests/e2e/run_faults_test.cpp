@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -165,6 +166,62 @@ pid_t launcher_of(pid_t shell) {
     return child;
 }
 
+// A doom2.exe that starts the engine as a child of its own and waits for
+// it, as a wrapper script does: SIGTERM to the launcher ends the engine as
+// well as the script (or kills both, when they will not end), and then
+// the launcher; the shell that started the launcher goes on, whether the launcher is a job of its own or shares the
+// shell's process group. The shell holds the terminal's session, as a
+// player's does, so that the end of the session does not hang the engine up
+// instead.
+TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
+    const struct {
+        const char* name;
+        std::string job_control, game_start, pipe_to = "";
+    } cases[] = {
+        {"a job of its own", "set -m; ", ""},
+        {"in the shell's process group", "", ""},
+        {"a game that ignores SIGTERM, killed", "set -m; ", "trap '' TERM\n"},
+        {"the same in the shell's group", "", "trap '' TERM\n"},
+        // The rest of the launcher's job is not the game's.
+        {"piped into the rest of its job", "set -m -o pipefail; ", "",
+         " | { cat > /dev/null; echo the rest of the job ran on; }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_standard_data_file(dir.path());
+        write_file(dir.file("DEFAULT.CFG"), doom_default_config());
+        const std::string pids = dir.file("game.pids");
+        write_stand_in_game(dir.file("doom2.exe"), dir.path(),
+                            c.game_start + "sleep 300 &\necho $$ $! > '" + pids + ".part'\nmv '" + pids + ".part' '" +
+                                pids + "'\nwait");
+        e2e::Launch launch;
+        launch.program = "/bin/bash";
+        launch.arguments = {"-c", c.job_control + "'" + std::string(e2e::launcher_binary) + "' -skip -1" + c.pipe_to +
+                                      "; echo status=$?; exec sleep 30"};
+        launch.directory = dir.path();
+        PtyScreen s(launch);
+        ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
+        s.send("r");
+        ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return std::filesystem::exists(pids); }, 10000ms))
+            << s.describe();
+        std::string wrapper, engine;
+        std::istringstream(read_file(pids)) >> wrapper >> engine;
+        ASSERT_EQ(kill(launcher_of(s.pid()), SIGTERM), 0);
+        const std::string ended = "status=" + std::to_string(128 + SIGTERM);
+        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); }, 10000ms))
+            << s.describe();
+        expect_terminal_plain(s);
+        if (!c.pipe_to.empty()) {
+            EXPECT_TRUE(s.find_text("the rest of the job ran on")) << s.describe();
+        }
+        EXPECT_TRUE(process_ended(wrapper)) << "the game's script runs on";
+        bool engine_ended = process_ended(engine);
+        EXPECT_TRUE(engine_ended) << "the engine runs on";
+        if (!engine_ended) kill(std::stoi(engine), SIGKILL);
+    }
+}
+
 // Ended from outside while DOSBox runs: DOSBox is ended too (killed when it
 // does not end), the run's folder removed, and then the launcher ends by the
 // same signal. A shell holds the terminal's session, as a player's does, so
@@ -199,6 +256,31 @@ TEST_F(DosboxFaults, SigtermOrSighupEndsDosboxAndTheRunsFilesWithTheLauncher) {
         expect_terminal_plain(s);
         expect_nothing_left();
     }
+}
+
+// No byte may be written (ulimit -f 0): DEFAULT.CFG stays as it was, the
+// run's settings have no place, and the start fails and says why, as for a
+// full disk, instead of the limit's signal ending the launcher half way.
+TEST_F(DosboxFaults, AFileSizeLimitFailsTheDosStartAndLeavesNothing) {
+    stand_in_dosbox("exit 0");
+    e2e::Launch limited = launch();
+    limited.program = "/bin/sh";
+    limited.arguments = {"-c", "ulimit -f 0 && exec '" + std::string(e2e::launcher_binary) + "' -skip -1"};
+    PtyScreen s(limited);
+    ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
+    s.send("r");
+    auto status = s.wait_exit(10000ms);
+    ASSERT_TRUE(status) << s.describe();
+    EXPECT_TRUE(status->exited && status->code == 1) << s.describe();
+    EXPECT_EQ(s.row_text(1), "DEFAULT.CFG not saved: File too large") << s.describe();
+    EXPECT_EQ(s.row_text(2), "doom2.exe is a DOS program for DOSBox: no place for its settings: File too large")
+        << s.describe();
+    // That line fills the row: its CR LF, after the wrap, leaves one blank.
+    EXPECT_EQ(s.row_text(4), "error running doom2.exe!") << s.describe();
+    expect_terminal_plain(s);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "the run's folder is left";
+    EXPECT_FALSE(std::filesystem::exists(stand_ins.file(DOSBOX_PID)));
+    EXPECT_EQ(read_file(dir.file("DEFAULT.CFG")), doom_default_config());
 }
 
 // DOSBox sets its process group's priority (priority=lowest in its
@@ -244,7 +326,10 @@ TEST_F(DosboxFaults, CtrlCEndsDosboxAndCtrlZStopsItWithTheLauncher) {
     s.send("\x1a");  // Ctrl-Z
     ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("job-stopped").has_value(); }, 10000ms))
         << s.describe();
-    EXPECT_EQ(process_state(dosbox_pid()), 'T');
+    // The shell may see the launcher stop before the system shows DOSBox
+    // stopped; under load that takes a while.
+    EXPECT_TRUE(s.wait_until([&](const PtyScreen&) { return process_state(dosbox_pid()) == 'T'; }))
+        << "DOSBox is in state " << process_state(dosbox_pid());
     e2e::LineDiscipline cooked = s.line_discipline();
     EXPECT_TRUE(cooked.canonical && cooked.echo && cooked.signals);
     s.send("\n");  // the shell's fg

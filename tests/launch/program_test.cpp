@@ -122,30 +122,41 @@ TEST_F(ProgramStart, NeverSearchesThePath) {
 
 // The program's Ctrl-C and Ctrl-\ take their default actions, unless the
 // launcher itself was started with them ignored (nohup, a background job):
-// then they stay ignored, as system(3) leaves them.
+// then they stay ignored, as system(3) leaves them. SIGCHLD ignored by
+// whatever started the launcher is not the game's: it starts with it at its
+// default, and with no signal blocked.
 TEST_F(ProgramStart, InterruptsIgnoredAtTheStartStayIgnoredInTheProgram) {
-    write_file(dir.file("doom2.exe"), "#!/bin/sh\ngrep SigIgn /proc/self/status > ran.txt\n");
+    write_file(dir.file("doom2.exe"), "#!/bin/sh\ngrep -E '^Sig(Blk|Ign):' /proc/self/status > ran.txt\n");
     chmod(dir.file("doom2.exe").c_str(), 0755);
-    auto ignored_by_program = [&](int signal_number) {
-        std::string line = read_file(dir.file("ran.txt"));
-        unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
-        return (mask >> (signal_number - 1) & 1) != 0;
+    // The program's mask on its status line `name`.
+    auto program_mask = [&](const std::string& name) {
+        std::string lines = read_file(dir.file("ran.txt"));
+        size_t at = lines.find(name + ":");
+        return at == std::string::npos ? ~0ull : std::stoull(lines.substr(at + name.size() + 1), nullptr, 16);
     };
-    struct sigaction ignore {
-    }, old_interrupt{}, old_quit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ASSERT_TRUE(run_program("doom2.exe", {"doom2.exe"}));
-    EXPECT_FALSE(ignored_by_program(SIGINT));
-    EXPECT_FALSE(ignored_by_program(SIGQUIT));
-    sigaction(SIGINT, &ignore, &old_interrupt);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    bool started = run_program("doom2.exe", {"doom2.exe"});
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(ignored_by_program(SIGINT));
-    EXPECT_TRUE(ignored_by_program(SIGQUIT));
+    auto bit = [](int signal_number) { return 1ull << (signal_number - 1); };
+    const struct {
+        const char* name;
+        std::vector<int> ignored_by_launcher;
+        unsigned long long ignored_by_program;
+    } cases[] = {
+        {"nothing ignored", {}, 0},
+        {"Ctrl-C and Ctrl-\\ ignored", {SIGINT, SIGQUIT}, bit(SIGINT) | bit(SIGQUIT)},
+        {"SIGCHLD ignored", {SIGCHLD}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        std::vector<struct sigaction> saved(c.ignored_by_launcher.size());
+        for (size_t i = 0; i < saved.size(); ++i) sigaction(c.ignored_by_launcher[i], &ignore, &saved[i]);
+        bool started = run_program("doom2.exe", {"doom2.exe"});
+        for (size_t i = 0; i < saved.size(); ++i) sigaction(c.ignored_by_launcher[i], &saved[i], nullptr);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(program_mask("SigIgn") & (bit(SIGINT) | bit(SIGQUIT) | bit(SIGCHLD)), c.ignored_by_program);
+        EXPECT_EQ(program_mask("SigBlk"), 0u);
+    }
 }
 
 }  // namespace

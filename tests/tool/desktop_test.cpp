@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -146,15 +147,9 @@ TEST_F(DesktopTest, AFolderWithoutADataFileTheLauncherTakesIsRefused) {
 // the same for a name given.
 TEST_F(DesktopTest, NoFolderNameChangesTheEntrysKeysOrItsCommand) {
     const std::vector<std::string> names = {
-        "new\nExec=sh -c evil",
-        "back\\slash\\n",
-        " blank first",
-        "tab\tand\rCR",
-        "per%cent %f %u %%",
-        "quote\" 'single'",
-        "semi;colon=equals [Group]",
-        "$HOME `id` $(id)",
-        "Caf\xC3\xA9 \xE2\x96\x93",
+        "new\nExec=sh -c evil", "back\\slash\\n",           " blank first",     "blank last ",
+        "tab\tand\rCR",         "per%cent %f %u %%",        "quote\" 'single'", "semi;colon=equals [Group]",
+        "$HOME `id` $(id)",     "Caf\xC3\xA9 \xE2\x96\x93",
     };
     std::set<std::string> keys = {"Type",    "Version", "Name", "Comment",  "Icon",
                                   "TryExec", "Exec",    "Path", "Terminal", "Categories"};
@@ -169,6 +164,9 @@ TEST_F(DesktopTest, NoFolderNameChangesTheEntrysKeysOrItsCommand) {
             if (std::find(all.begin(), all.end(), entry) == all.end()) file = entry;
         ASSERT_FALSE(file.empty());
         expect_valid_entry(file);
+        // Readers that trim a line's end (KConfig does) read the same value.
+        std::istringstream lines(read_file(file));
+        for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.ends_with(' ')) << line;
         ReadEntry entry = read_entry(file);
         std::set<std::string> seen;
         for (const auto& [key, value] : entry.keys) seen.insert(key);

@@ -83,6 +83,19 @@ TEST_F(ToolTest, OutputOfTheLongestNameAndAReplacedFilesMode) {
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// A name longer than a folder takes: refused before anything is written,
+// and no temporary file is left (its own name is cut to fit, the final
+// one cannot be).
+TEST_F(ToolTest, AnOutputNameOverTheLongestIsRefusedAndLeavesNothing) {
+    write("names.txt", names_with(0, ""));
+    write("picture.png", indexed_png(patterned_picture(240, 70, 256), 8));
+    std::set<std::string> before = files();
+    ChildRun run = tool({"pack", "names.txt", "picture.png", "-o", std::string(252, 'n') + ".dat"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("File name too long"), std::string::npos) << run.err;
+    EXPECT_EQ(files(), before);
+}
+
 // Past a file size limit the write fails (rather than the signal ending the
 // tool half-way) and the temporary file goes.
 TEST_F(ToolTest, PackUnderAFileSizeLimitLeavesNoTemporaryFile) {
