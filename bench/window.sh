@@ -10,7 +10,7 @@ data="$build/demo-game/brk2lnch.dat"
 if command -v Xvfb >/dev/null; then
     # A display number of the server's own choosing, free whoever else runs one.
     number_file=$(mktemp)
-    Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$number_file" 2>/dev/null &
+    Xvfb -displayfd 1 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$number_file" 2>/dev/null &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; rm -f "$number_file"' EXIT
     for _ in $(seq 50); do [ -s "$number_file" ] && break; sleep 0.1; done

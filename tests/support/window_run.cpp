@@ -3,9 +3,11 @@
 
 #include "core/launcher.h"
 #include "pc/pc.h"
+#include "support/menu_fixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,4 +208,15 @@ void click_cell(int column, int row, int hold_ms) {
     push_button(cell_x(column), cell_y(row), true);
     if (hold_ms > 0) sleep_ms(hold_ms);
     push_button(cell_x(column), cell_y(row), false);
+}
+
+void write_game_folder(const TempDir& dir, const std::string& game_script) {
+    DataFileParts parts;
+    for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
+    write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
+    std::string config;
+    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + std::string(16, ' ') + "0\r\n";
+    write_file(dir.file("DEFAULT.CFG"), config);
+    write_file(dir.file("doom2.exe"), game_script);
+    chmod(dir.file("doom2.exe").c_str(), 0755);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hosts/window/window_host.h"
+#include "support/fixtures.h"
 
 #include <SDL2/SDL.h>
 
@@ -29,6 +30,10 @@ struct WindowRunOptions {
 // In the child: `observe` sees every picture the host draws (on the
 // launcher's thread); `script` runs on a thread of its own once the window is
 // open. Both note what the test looks at.
+// A game folder with the menu fixture's level names, a DEFAULT.CFG whose
+// lines are long enough for what Run writes, and `game_script` as doom2.exe.
+void write_game_folder(const TempDir& dir, const std::string& game_script);
+
 WindowRun run_in_window(const std::vector<std::string>& arguments, const std::string& directory,
                         std::function<void(const window::Drawn&)> observe, std::function<void()> script,
                         const WindowRunOptions& options = {});

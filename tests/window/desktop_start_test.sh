@@ -23,14 +23,25 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # SDL and the libraries under it keep memory they never give back.
 export ASAN_OPTIONS=detect_leaks=0
 unset BRK2LNCH_HOST SDL_VIDEODRIVER WAYLAND_DISPLAY
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
+# A desktop's server keeps running between its clients; a bare Xvfb would
+# reset when the last one (the OpenGL check) goes, and refuse the next.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(cat "$scratch/display")"
 
 window_of() {  # window_of PID: the launcher's window, once it is mapped
-    timeout 20 xdotool search --sync --onlyvisible --pid "$1" --name "Brakmoor 2" | head -n 1
+    # Asked again until it answers: a window that goes while xdotool looks
+    # (the short-lived one of the launcher's OpenGL check) ends its search
+    # with BadWindow.
+    local found
+    for _ in $(seq 200); do
+        found=$(xdotool search --onlyvisible --pid "$1" --name "Brakmoor 2" 2>/dev/null | head -n 1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 press_key() {  # press_key WINDOW
     xdotool windowfocus --sync "$1" key space

@@ -26,19 +26,6 @@
 
 namespace {
 
-// A game folder with the menu fixture's level names and a stand-in game.
-void write_game_folder(const TempDir& dir, const std::string& game_script) {
-    DataFileParts parts;
-    for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
-    write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
-    std::string config;
-    // Lines long enough for what Run writes, so that it says nothing.
-    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + std::string(16, ' ') + "0\r\n";
-    write_file(dir.file("DEFAULT.CFG"), config);
-    write_file(dir.file("doom2.exe"), game_script);
-    chmod(dir.file("doom2.exe").c_str(), 0755);
-}
-
 // Cells of a row (from 1) as their code page 437 bytes.
 std::string row_bytes(const pc::Display& display, int row, int first = 1, int last = 80) {
     std::string bytes;
@@ -310,7 +297,8 @@ TEST(WindowEndToEnd, TheGamesOutputStaysOnTheTextScreenAsText) {
     EXPECT_EQ(run.exit_code, 0);
     std::string log = read_file(dir.file("session.log"));
     // The log gets the game's bytes as it wrote them.
-    EXPECT_NE(log.find("Gr\xC3\xBC\xC3\x9F" "e \xE2\x94\x80\xE2\x82\xAC\n\x1B[1;31mSecond\x1B[0m line\x1B[K\n"),
+    EXPECT_NE(log.find("Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x94\x80\xE2\x82\xAC\n\x1B[1;31mSecond\x1B[0m line\x1B[K\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("QKM Brakmoor Launcher\nDRX Brakmoor for id Software's DOOM\n"), std::string::npos) << log;

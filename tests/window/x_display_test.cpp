@@ -39,7 +39,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", "3",         "-noreset", "-screen",
+                              "0",    "800x600x24", "-nolisten", "tcp",      nullptr};
         if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -86,17 +87,6 @@ void watch_for_menu(const window::Drawn& drawn) {
     std::string status;
     for (const pc::Cell& cell : drawn.display->text[16]) status += static_cast<char>(cell.character);
     if (status.find("Warp to level:") != std::string::npos) menu_shown = true;
-}
-
-void write_game_folder(const TempDir& dir, const std::string& game) {
-    DataFileParts parts;
-    for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";
-    write_file(dir.file("brk2lnch.dat"), build_data_file(parts));
-    std::string config;
-    for (int line = 1; line <= 20; ++line) config += "key" + std::to_string(line) + std::string(16, ' ') + "0\r\n";
-    write_file(dir.file("DEFAULT.CFG"), config);
-    write_file(dir.file("doom2.exe"), game);
-    chmod(dir.file("doom2.exe").c_str(), 0755);
 }
 
 // The X window's size as the server has it, asked on a connection of its own.
