@@ -72,7 +72,10 @@ std::vector<std::pair<std::string, std::string>> engine_settings(const Engine& e
 // Before each Run: the configs made when missing (the main one from
 // DEFAULT.CFG), then the four values written into the main one by name. A
 // file that cannot be written gets a one-line notice; the game still starts.
-void write_engine_config(const Engine& engine, const EngineConfigFiles& files);
+// One that is not a regular file is never given to the engine: its
+// namesake in the state folder is used (and `files` names it), or, when
+// that cannot be, the line returned says why the game cannot start.
+std::string write_engine_config(const Engine& engine, EngineConfigFiles& files);
 
 // `text` (a config of `name value` lines) with each key's value replaced
 // wherever it stands, and a line added at the end for a key it lacks; every

@@ -94,7 +94,7 @@ GameStart start_engine(const std::string& named, const std::vector<std::string>&
     EngineConfigFiles files = engine_config_files(*choice.engine);
     if (!files.no_place.empty())
         return {false, std::string(choice.engine->name) + " has no place for its settings: " + files.no_place};
-    write_engine_config(*choice.engine, files);
+    if (std::string why = write_engine_config(*choice.engine, files); !why.empty()) return {false, why};
     std::vector<std::string> dos_words(arguments.begin() + 1, arguments.end());
     exec::ProgramStart start =
         exec::run({choice.program, engine_arguments(*choice.engine, iwad, files, dos_words), {}});

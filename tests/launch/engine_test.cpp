@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -34,7 +35,7 @@ void write_stand_in_engine(const std::string& path, const std::string& records) 
                "printf '%s\\n' \"$@\" > '" +
                    records +
                    "/engine-arguments.txt'\n"
-                   "while [ $# -gt 0 ]; do [ \"$1\" = -config ] && cat \"$2\" > '" +
+                   "while [ $# -gt 0 ]; do [ \"$1\" = -config ] && timeout 5 cat \"$2\" > '" +
                    records + "/engine-config.txt'; shift; done\n");
     chmod(path.c_str(), 0755);
 }
@@ -247,17 +248,59 @@ TEST_F(EngineStart, ANamedEngineStartsEvenWhereTheFolderHasADoom2Exe) {
     EXPECT_EQ(host.program_starts[1].path, game.file("DOOM2.EXE"));
 }
 
-// Not a regular file: one line, and the game starts all the same.
-TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStillStarts) {
+// Not a regular file: one line, and the game starts all the same, with the
+// config of the state folder: the engine never gets the refused one (a FIFO
+// would keep it waiting for ever). Without a state folder the start fails.
+TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStartsWithAnother) {
     write_stand_in_engine(engines.file("chocolate-doom"), records.path());
     setenv("BRK2LNCH_ENGINE", "chocolate-doom", 1);
-    fs::create_directory(game.file("brk2lnch-chocolate-doom.cfg"));
-    set_text_colour(7);
-    clear_screen();
-    EXPECT_TRUE(start_game_program(game_arguments()).started);
-    EXPECT_EQ(trimmed(headless::take_dump(0).row(1)), "brk2lnch-chocolate-doom.cfg not saved: not a regular file");
-    EXPECT_TRUE(fs::is_directory(game.file("brk2lnch-chocolate-doom.cfg")));
-    EXPECT_TRUE(fs::exists(records.file("engine-arguments.txt")));
+    const std::string main = game.file("brk2lnch-chocolate-doom.cfg");
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool state_home;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, true},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, true},
+        {"a link to a FIFO",
+         [](const std::string& path) {
+             mkfifo((path + ".fifo").c_str(), 0644);
+             fs::create_symlink(path + ".fifo", path);
+         },
+         true},
+        {"a FIFO, and no state folder", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir state;
+        c.state_home ? setenv("XDG_STATE_HOME", state.path().c_str(), 1) : unsetenv("XDG_STATE_HOME");
+        if (!c.state_home) unsetenv("HOME");
+        fs::remove_all(main);
+        fs::remove(main + ".fifo");
+        fs::remove(records.file("engine-arguments.txt"));
+        c.make(main);
+        host.program_starts.clear();
+        set_text_colour(7);
+        clear_screen();
+        GameStart start = start_game_program(game_arguments());
+        EXPECT_EQ(trimmed(headless::take_dump(0).row(1)), "brk2lnch-chocolate-doom.cfg not saved: not a regular file");
+        EXPECT_FALSE(fs::is_regular_file(main));
+        if (!c.state_home) {
+            EXPECT_FALSE(start.started);
+            EXPECT_EQ(start.why, "chocolate-doom has no place for its settings: " + main + " is not a regular file");
+            EXPECT_TRUE(host.program_starts.empty());
+            continue;
+        }
+        ASSERT_TRUE(start.started) << start.why;
+        ASSERT_EQ(host.program_starts.size(), 1u);
+        const Words& words = host.program_starts[0].arguments;
+        std::string given = std::find(words.begin(), words.end(), "-config")[1];
+        EXPECT_TRUE(given.starts_with(state.path() + "/brk2lnch/")) << given;
+        EXPECT_TRUE(given.ends_with("/brk2lnch-chocolate-doom.cfg")) << given;
+        EXPECT_EQ(trimmed(headless::take_dump(0).row(2) + headless::take_dump(0).row(3)),
+                  "chocolate-doom gets " + given + " instead");
+        EXPECT_EQ(value_of(record("engine-config.txt"), "sfx_volume"), "15") << "the engine read its config";
+    }
 }
 
 TEST(EngineChoice, WithoutANameTheFirstOfTheTableFoundAnywhereIsTaken) {
