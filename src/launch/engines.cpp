@@ -159,7 +159,9 @@ std::vector<std::string> engine_arguments(const Engine& engine, const std::strin
     std::vector<std::string> words = {engine.name, "-iwad", iwad, "-config", files.main};
     if (engine.extra_config) words.insert(words.end(), {"-extraconfig", files.extra});
     words.insert(words.end(), engine.play_options.begin(), engine.play_options.end());
-    words.insert(words.end(), dos_words.begin(), dos_words.end());
+    // Found as DOS would have opened it: dsda-doom matches -file names by case.
+    for (size_t i = 0; i < dos_words.size(); ++i)
+        words.push_back(i > 0 && dos_words[i - 1] == "-file" ? pc::dos_file_name(dos_words[i]) : dos_words[i]);
     return words;
 }
 

@@ -62,7 +62,8 @@ struct EngineConfigFiles {
 EngineConfigFiles engine_config_files(const Engine& engine);
 
 // The engine's words: its name, the IWAD, its configs and what it needs to
-// play as DOOM II did, then `dos_words` (doom2.exe's, its name left out).
+// play as DOOM II did, then `dos_words` (doom2.exe's, its name left out),
+// the add-on after -file named as DOS finds it in the current folder.
 std::vector<std::string> engine_arguments(const Engine& engine, const std::string& iwad, const EngineConfigFiles& files,
                                           const std::vector<std::string>& dos_words);
 

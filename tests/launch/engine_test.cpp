@@ -71,6 +71,7 @@ protected:
 struct Choices {
     int16_t warp, skill, fast, respawn, no_monsters, sfx, music, device;
     Words dos_words;
+    const char* addon_file = nullptr;  // the add-on's file in the game folder; nullptr: none
 };
 
 const Choices CHOICES[] = {
@@ -87,6 +88,7 @@ const Choices CHOICES[] = {
     {12, 3, 1, 0, 0, 1, 9, CONTROL_MOUSE, {"-file", "brakmoo2.wad", "-warp", "12", "-skill", "3", "-fast"}},
     {1, 1, 0, 1, 0, 8, 1, CONTROL_NEITHER, {"-file", "brakmoo2.wad", "-warp", "1", "-skill", "1", "-respawn"}},
     {1, 5, 0, 0, 1, 15, 2, CONTROL_JOYSTICK, {"-file", "brakmoo2.wad", "-warp", "1", "-skill", "5", "-nomonsters"}},
+    {1, 1, 0, 0, 0, 15, 15, CONTROL_NEITHER, {"-file", "BRAKMOO2.WAD", "-warp", "1", "-skill", "1"}, "BRAKMOO2.WAD"},
 };
 
 // The engine's value of one key in a config text: the last line that names it.
@@ -128,6 +130,8 @@ TEST_F(EngineStart, EachEngineGetsItsOwnWordsThenDoom2sAndTheFourValuesByItsName
             SCOPED_TRACE(std::string(engine.name) + " level " + std::to_string(c.warp));
             launch_settings = {c.warp, c.skill, c.sfx, c.music, c.device, c.no_monsters, c.fast, c.respawn};
             host.program_starts.clear();
+            fs::remove(game.file("BRAKMOO2.WAD"));
+            if (c.addon_file != nullptr) write_file(game.file(c.addon_file), "PWAD");
             GameStart start = start_game_program(game_arguments());
             ASSERT_TRUE(start.started) << start.why;
 
