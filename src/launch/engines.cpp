@@ -69,6 +69,10 @@ EngineChoice named_engine(const std::string& named, const std::vector<std::strin
         choice.missing = "BRK2LNCH_ENGINE: " + named + " is neither an engine's name nor an absolute path";
         return choice;
     }
+    if (path && exec::is_dos_program(named)) {
+        choice.missing = "BRK2LNCH_ENGINE: " + named + " is a DOS program, not an engine";
+        return choice;
+    }
     std::string name = path ? program_name_of(named) : named;
     choice.engine = engine_named(name);
     if (choice.engine == nullptr) {

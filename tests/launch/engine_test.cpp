@@ -307,6 +307,17 @@ TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStartsWithAnother
     }
 }
 
+// One the system will not start: one line, as for doom2.exe, and the
+// failed start.
+TEST_F(EngineStart, AnEngineThatDoesNotStartSaysWhy) {
+    write_file(engines.file("woof"), "#!/nowhere/sh\n");
+    chmod(engines.file("woof").c_str(), 0755);
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    GameStart start = start_game_program(game_arguments());
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.why, engines.file("woof") + " could not be started");
+}
+
 TEST(EngineChoice, WithoutANameTheFirstOfTheTableFoundAnywhereIsTaken) {
     TempDir first, second;
     auto engine_in = [](const TempDir& folder, const char* name) {
@@ -343,6 +354,8 @@ TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
         {"crispy-doom", "", "BRK2LNCH_ENGINE: no program crispy-doom"},
         {"/nowhere/woof", "", "BRK2LNCH_ENGINE: no program /nowhere/woof"},
         {"dsda-doom", "", "BRK2LNCH_ENGINE: no program dsda-doom"},
+        {folder.file("dsda-doom"), "",
+         "BRK2LNCH_ENGINE: " + folder.file("dsda-doom") + " is a DOS program, not an engine"},
         {"bin/woof", "", "BRK2LNCH_ENGINE: bin/woof is neither an engine's name nor an absolute path"},
         {folder.file("game"), "",
          "BRK2LNCH_ENGINE: game is not an engine the launcher knows (chocolate-doom, crispy-doom, dsda-doom, "
