@@ -31,7 +31,8 @@ constexpr const char* NO_ENDOOM_WAIT = "show_endoom 0\n";
 // Closest to DOS first: chocolate plays as DOOM II v1.9 did and reads its
 // DEFAULT.CFG as it is; crispy is that with more resolution; dsda and woof
 // need a compatibility level, and woof has no mouse or joystick setting.
-// prboom-plus is Debian's old name for dsda-doom.
+// prboom-plus is Debian's old name for dsda-doom, which Debian 12 installs
+// under its new name alone.
 // clang-format off
 const std::vector<Engine> ENGINES = {
     {.name = "chocolate-doom", .extra_config = true, .mouse_key = "use_mouse", .joystick_key = "use_joystick",
@@ -40,7 +41,7 @@ const std::vector<Engine> ENGINES = {
      .takes_whole_default_cfg = true, .extra_config_start = NO_ENDOOM_WAIT},
     {.name = "dsda-doom", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
      .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
-    {.name = "prboom-plus", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
+    {.name = "prboom-plus", .also_as = "dsda-doom", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
      .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
     {.name = "woof", .play_options = {"-complevel", "vanilla"},
      .keys_from_default_cfg = {"screenblocks", "show_messages"}},
@@ -62,6 +63,13 @@ std::string program_in(const std::string& name, const std::vector<std::string>& 
     return "";
 }
 
+// The engine's program in `folders`, under its own name or else the other.
+std::string engine_program_in(const Engine& engine, const std::vector<std::string>& folders) {
+    std::string program = program_in(engine.name, folders);
+    if (program.empty() && engine.also_as != nullptr) program = program_in(engine.also_as, folders);
+    return program;
+}
+
 EngineChoice named_engine(const std::string& named, const std::vector<std::string>& folders) {
     EngineChoice choice;
     bool path = names_a_path(named);
@@ -79,7 +87,7 @@ EngineChoice named_engine(const std::string& named, const std::vector<std::strin
         choice.missing = "BRK2LNCH_ENGINE: " + name + " is not an engine the launcher knows (" + table_names() + ")";
         return choice;
     }
-    choice.program = path ? (exec::can_start(named) ? named : "") : program_in(name, folders);
+    choice.program = path ? (exec::can_start(named) ? named : "") : engine_program_in(*choice.engine, folders);
     if (choice.program.empty()) choice.missing = "BRK2LNCH_ENGINE: no program " + named;
     return choice;
 }
@@ -122,7 +130,7 @@ const Engine* engine_named(const std::string& name) {
 EngineChoice find_engine(const std::string& named, const std::vector<std::string>& folders) {
     if (!named.empty()) return named_engine(named, folders);
     for (const Engine& engine : ENGINES) {
-        std::string program = program_in(engine.name, folders);
+        std::string program = engine_program_in(engine, folders);
         if (!program.empty()) return {&engine, program, ""};
     }
     return {nullptr, "",

@@ -11,6 +11,7 @@
 // One engine as Debian ships it, and how it plays DOOM II as DOS did.
 struct Engine {
     const char* name;                            // the program's file name
+    const char* also_as = nullptr;               // the program found under this name when `name` is not there
     std::vector<const char*> play_options = {};  // after the IWAD and configs: what DOOM II v1.9 play needs
     bool extra_config = false;                   // a second file, -extraconfig (the engine's own keys)
     // The four settings' names in its config; nullptr: the engine has none.

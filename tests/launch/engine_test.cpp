@@ -337,6 +337,19 @@ TEST(EngineChoice, WithoutANameTheFirstOfTheTableFoundAnywhereIsTaken) {
     EXPECT_EQ(find_engine("", {first.path(), second.path()}).program, first.file("woof"));
 }
 
+// Debian 12 has no prboom-plus program: the package installs dsda-doom.
+TEST(EngineChoice, PrboomPlusIsDsdaDoomWhereOnlyThatIsThere) {
+    TempDir folder;
+    for (const char* name : {"dsda-doom", "prboom-plus"}) {
+        write_file(folder.file(name), "#!/bin/sh\n");
+        chmod(folder.file(name).c_str(), 0755);
+        EngineChoice choice = find_engine("prboom-plus", {folder.path()});
+        ASSERT_NE(choice.engine, nullptr) << choice.missing;
+        EXPECT_STREQ(choice.engine->name, "prboom-plus");
+        EXPECT_EQ(choice.program, folder.file(name)) << "its own name first";
+    }
+}
+
 TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
     TempDir folder;
     for (const char* name : {"woof", "not-executable", "game"}) write_file(folder.file(name), "#!/bin/sh\n");
