@@ -44,7 +44,17 @@ char folder_list_separator() { return ':'; }
 // Debian's engines are in /usr/games, often not on the PATH.
 std::vector<std::string> system_engine_folders() { return {"/usr/games"}; }
 
-std::vector<std::string> system_iwad_folders() { return {"/usr/share/games/doom", "/usr/local/share/games/doom"}; }
+// The player's own first, where the engines look for it too.
+std::vector<std::string> system_iwad_folders() {
+    std::vector<std::string> folders;
+    std::string data = environment("XDG_DATA_HOME"), home = environment("HOME");
+    if (absolute_path(data))
+        folders.push_back(data + "/games/doom");
+    else if (absolute_path(home))
+        folders.push_back(home + "/.local/share/games/doom");
+    folders.insert(folders.end(), {"/usr/share/games/doom", "/usr/local/share/games/doom"});
+    return folders;
+}
 
 std::string state_home(std::string& no_place) {
     std::string state = environment("XDG_STATE_HOME");

@@ -110,11 +110,15 @@ std::string file_in(const std::string& folder, const std::string& name) {
     return "";
 }
 
-// `name` of the current folder as an absolute path; empty when the folder
-// is unknown.
-std::string absolute_in_current(const std::string& name) {
-    std::string folder = current_folder();
-    return folder.empty() ? "" : folder + "/" + name;
+// The IWAD `name` an entry of the IWAD folders stands for: a regular file
+// of that name (ignoring case) in it, or the entry itself when it is such a
+// file, as the engines take DOOMWADPATH's entries. Empty when neither.
+std::string iwad_of_entry(const std::string& entry, const std::string& name) {
+    struct stat info;
+    std::string base = entry.substr(entry.find_last_of("/\\") + 1);
+    if (strcasecmp(base.c_str(), name.c_str()) == 0 && stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return entry;
+    return file_in(entry, name);
 }
 
 }  // namespace
@@ -145,12 +149,12 @@ std::vector<std::string> engine_folders() {
 }
 
 std::string find_iwad(const std::vector<std::string>& folders) {
-    std::string own = pc::dos_file_name("doom2.wad");
-    struct stat info;
-    if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return absolute_in_current(own);
+    // A folder named doom2.wad does not hide a file DOOM2.WAD beside it.
+    if (std::string folder = current_folder(); !folder.empty())
+        if (std::string own = file_in(folder, "doom2.wad"); !own.empty()) return own;
     for (const char* name : {"doom2.wad", "freedoom2.wad"})
-        for (const std::string& folder : folders)
-            if (std::string file = file_in(folder, name); !file.empty()) return file;
+        for (const std::string& entry : folders)
+            if (std::string file = iwad_of_entry(entry, name); !file.empty()) return file;
     return "";
 }
 

@@ -386,12 +386,12 @@ TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
 }
 
 TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
-    TempDir game, first, second;
+    TempDir game, first, second, files;
     fs::path old_directory = fs::current_path();
     ASSERT_EQ(chdir(game.path().c_str()), 0);
     const struct {
         const char* name;
-        std::vector<std::string> files;  // under game/, first/, second/
+        std::vector<std::string> files;  // under game/, first/, second/, files/
         std::string found;
     } cases[] = {
         {"nothing", {}, ""},
@@ -402,12 +402,19 @@ TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
         {"the first folder's", {"first/Doom2.wad", "second/doom2.wad"}, "first/Doom2.wad"},
         {"the game folder's, in any case", {"game/DOOM2.wad", "first/doom2.wad"}, "game/DOOM2.wad"},
         {"a folder of that name is no IWAD", {"first/doom2.wad/", "second/freedoom2.wad"}, "second/freedoom2.wad"},
+        {"a folder of that name in the game folder hides no file of it",
+         {"game/doom2.wad/", "game/DOOM2.WAD", "first/doom2.wad"},
+         "game/DOOM2.WAD"},
+        {"an entry that is the file itself, in any case",
+         {"files/Doom2.WAD", "first/freedoom2.wad"},
+         "files/Doom2.WAD"},
+        {"an entry that is a file of another name", {"files/game.wad"}, ""},
     };
     std::map<std::string, std::string> roots = {
-        {"game", game.path()}, {"first", first.path()}, {"second", second.path()}};
+        {"game", game.path()}, {"first", first.path()}, {"second", second.path()}, {"files", files.path()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const TempDir* folder : {&game, &first, &second})
+        for (const TempDir* folder : {&game, &first, &second, &files})
             for (const auto& entry : fs::directory_iterator(folder->path())) fs::remove_all(entry.path());
         for (const std::string& file : c.files) {
             std::string path = roots[file.substr(0, file.find('/'))] + file.substr(file.find('/'));
@@ -415,18 +422,28 @@ TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
         }
         std::string expected =
             c.found.empty() ? "" : roots[c.found.substr(0, c.found.find('/'))] + c.found.substr(c.found.find('/'));
-        EXPECT_EQ(find_iwad({first.path(), second.path()}), expected);
+        EXPECT_EQ(find_iwad({first.path(), second.path(), files.file("Doom2.WAD"), files.file("game.wad")}), expected);
     }
     fs::current_path(old_directory);
 }
 
+// Then the player's own folder for them, where the engines look too.
 TEST(IwadFolders, TheEnvironmentsFoldersBeforeTheSystemsOnlyAbsoluteOnes) {
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME"})
+        if (const char* value = std::getenv(name)) saved[name] = value;
+    setenv("HOME", "/home/player", 1);
+    unsetenv("XDG_DATA_HOME");
     setenv("DOOMWADDIR", "/wads", 1);
-    setenv("DOOMWADPATH", "/a:relative::/b/c", 1);
-    EXPECT_EQ(iwad_folders(), (Words{"/wads", "/a", "/b/c", "/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    setenv("DOOMWADPATH", "/a:relative::/b/c.wad", 1);
+    EXPECT_EQ(iwad_folders(), (Words{"/wads", "/a", "/b/c.wad", "/home/player/.local/share/games/doom",
+                                     "/usr/share/games/doom", "/usr/local/share/games/doom"}));
     unsetenv("DOOMWADDIR");
     unsetenv("DOOMWADPATH");
-    EXPECT_EQ(iwad_folders(), (Words{"/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(iwad_folders(), (Words{"/data/games/doom", "/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    for (const char* name : {"HOME", "XDG_DATA_HOME"})
+        saved.count(name) ? setenv(name, saved[name].c_str(), 1) : unsetenv(name);
 }
 
 TEST(ConfigValues, EachValueReplacedWhereItsNameStandsEveryOtherByteKept) {
