@@ -144,6 +144,12 @@ EngineConfigFiles engine_config_files(const Engine& engine) {
     std::string extra = engine.extra_config ? std::string("brk2lnch-") + engine.name + "-extra.cfg" : "";
     EngineConfigFiles files;
     std::string folder = current_folder();
+    // Gone (deleted while the launcher ran): "." may still take files, but
+    // they would land at no path anyone could name again.
+    if (folder.empty()) {
+        files.no_place = "the game folder's path is unknown (was it removed?)";
+        return files;
+    }
     if (!config_stays_here(main)) folder = state_folder(folder, files.no_place);
     files.main = folder + "/" + main;
     if (!extra.empty()) files.extra = folder + "/" + extra;

@@ -307,6 +307,25 @@ TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStartsWithAnother
     }
 }
 
+// The game folder removed while the launcher ran: no config is written
+// anywhere, and the start fails with one line.
+TEST_F(EngineStart, AGameFolderRemovedHasNoPlaceForTheConfig) {
+    write_stand_in_engine(engines.file("woof"), records.path());
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    setenv("DOOMWADDIR", game.path().c_str(), 1);
+    TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    fs::create_directory(game.file("gone"));
+    ASSERT_EQ(chdir(game.file("gone").c_str()), 0);
+    fs::remove(game.file("gone"));
+    GameStart start = start_game_program(game_arguments());
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.why, "woof has no place for its settings: the game folder's path is unknown (was it removed?)");
+    EXPECT_FALSE(fs::exists("/brk2lnch-woof.cfg"));
+    EXPECT_TRUE(fs::is_empty(state.path()));
+    EXPECT_TRUE(host.program_starts.empty());
+}
+
 // One the system will not start: one line, as for doom2.exe, and the
 // failed start.
 TEST_F(EngineStart, AnEngineThatDoesNotStartSaysWhy) {
