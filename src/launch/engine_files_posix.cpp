@@ -23,6 +23,20 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// Where a link that points at nothing yet would have its file: followed
+// link by link (a relative one from its own folder), so that the file made
+// is the one it names and the link stays. `path` itself when not a link.
+std::string link_target(std::string path) {
+    char target[4096];
+    for (int links = 0; links < 40; ++links) {
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) break;
+        std::string next(target, static_cast<size_t>(n));
+        path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string current_folder() {
@@ -97,7 +111,7 @@ ConfigRead read_config_file(const std::string& path, std::string& text, std::str
 }
 
 std::string replace_file(const std::string& path, const std::string& text, bool exists) {
-    std::string target = path;
+    std::string target = link_target(path);
     struct stat old;
     if (exists) {
         if (char* real = realpath(path.c_str(), nullptr)) {

@@ -307,6 +307,18 @@ TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStartsWithAnother
     }
 }
 
+// A link to a config not made yet: the config is made where it points,
+// and the link stays.
+TEST_F(EngineStart, ALinkToNoFileYetGetsItsFileAndStays) {
+    write_stand_in_engine(engines.file("woof"), records.path());
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    fs::create_directory(game.file("mine"));
+    fs::create_symlink("mine/kept.cfg", game.file("brk2lnch-woof.cfg"));
+    ASSERT_TRUE(start_game_program(game_arguments()).started);
+    EXPECT_TRUE(fs::is_symlink(game.file("brk2lnch-woof.cfg")));
+    EXPECT_EQ(value_of(read_file(game.file("mine/kept.cfg")), "sfx_volume"), "15");
+}
+
 // The game folder removed while the launcher ran: no config is written
 // anywhere, and the start fails with one line.
 TEST_F(EngineStart, AGameFolderRemovedHasNoPlaceForTheConfig) {
