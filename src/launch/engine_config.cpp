@@ -62,19 +62,41 @@ std::string config_start(const Engine& engine) {
 }
 
 // The file made from `start` when missing, then `values` written into it;
-// only a regular file, opened without blocking. Empty, or why not.
-std::string update_config_file(const std::string& path, const Values& values, const std::string& start) {
+// only a regular file, opened without blocking. Empty, or why not;
+// `refused`: the file is no config the engine could read either.
+std::string update_config_file(const std::string& path, const Values& values, const std::string& start, bool& refused) {
     std::string text, why;
     ConfigRead read = read_config_file(path, text, why);
-    if (read == ConfigRead::refused) return why;
+    refused = read == ConfigRead::refused;
+    if (refused) return why;
     if (read == ConfigRead::missing) text = start;
     std::string updated = with_config_values(text, values);
     if (read == ConfigRead::read && updated == text) return "";
     return replace_file(path, updated, read == ConfigRead::read);
 }
 
+std::string file_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 void report_not_saved(const std::string& path, const std::string& reason) {
-    console_printf("%s not saved: %s\r\n", path.substr(path.rfind('/') + 1).c_str(), reason.c_str());
+    console_printf("%s not saved: %s\r\n", file_name_of(path).c_str(), reason.c_str());
+}
+
+// One config updated; a refused one (a FIFO would block the engine for
+// ever) is left alone and replaced by its namesake in the state folder,
+// which `path` then names. Empty, or the line why the game cannot start.
+std::string update_or_move(const Engine& engine, std::string& path, const Values& values, const std::string& start) {
+    bool refused = false;
+    std::string why = update_config_file(path, values, start, refused);
+    if (!why.empty()) report_not_saved(path, why);
+    if (!refused) return "";
+    std::string no_place;
+    std::string folder = state_folder(current_folder(), no_place);
+    std::string moved = folder + "/" + file_name_of(path);
+    if (!no_place.empty() || folder.empty() || moved == path)
+        return std::string(engine.name) + " has no place for its settings: " + path + " is " + why;
+    path = moved;
+    console_printf("%s gets %s instead\r\n", engine.name, path.c_str());
+    return update_or_move(engine, path, values, start);
 }
 
 // One line of a config with the value of its key, when `values` has it.
@@ -122,17 +144,22 @@ EngineConfigFiles engine_config_files(const Engine& engine) {
     std::string extra = engine.extra_config ? std::string("brk2lnch-") + engine.name + "-extra.cfg" : "";
     EngineConfigFiles files;
     std::string folder = current_folder();
+    // Gone (deleted while the launcher ran): "." may still take files, but
+    // they would land at no path anyone could name again.
+    if (folder.empty()) {
+        files.no_place = "the game folder's path is unknown (was it removed?)";
+        return files;
+    }
     if (!config_stays_here(main)) folder = state_folder(folder, files.no_place);
     files.main = folder + "/" + main;
     if (!extra.empty()) files.extra = folder + "/" + extra;
     return files;
 }
 
-void write_engine_config(const Engine& engine, const EngineConfigFiles& files) {
+std::string write_engine_config(const Engine& engine, EngineConfigFiles& files) {
     if (engine.extra_config) {
-        std::string why = update_config_file(files.extra, {}, engine.extra_config_start);
-        if (!why.empty()) report_not_saved(files.extra, why);
+        std::string why = update_or_move(engine, files.extra, {}, engine.extra_config_start);
+        if (!why.empty()) return why;
     }
-    std::string why = update_config_file(files.main, engine_settings(engine), config_start(engine));
-    if (!why.empty()) report_not_saved(files.main, why);
+    return update_or_move(engine, files.main, engine_settings(engine), config_start(engine));
 }

@@ -34,7 +34,8 @@ bool config_stays_here(const std::string& file);
 // why it cannot be read (not a regular file, say). Read without blocking.
 enum class ConfigRead { read, missing, refused };
 ConfigRead read_config_file(const std::string& path, std::string& text, std::string& why);
-// `text` in place of the file at `path` (through a link to where it points),
+// `text` in place of the file at `path` (through a link to where it points,
+// even where nothing is there yet),
 // all at once: a new file beside it, put over it, so that a full disk or a
 // crash leaves the old one whole. `exists`: the old one's mode is kept.
 // Empty, or why not.

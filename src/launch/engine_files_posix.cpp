@@ -23,6 +23,20 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// Where a link that points at nothing yet would have its file: followed
+// link by link (a relative one from its own folder), so that the file made
+// is the one it names and the link stays. `path` itself when not a link.
+std::string link_target(std::string path) {
+    char target[4096];
+    for (int links = 0; links < 40; ++links) {
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) break;
+        std::string next(target, static_cast<size_t>(n));
+        path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string current_folder() {
@@ -44,7 +58,17 @@ char folder_list_separator() { return ':'; }
 // Debian's engines are in /usr/games, often not on the PATH.
 std::vector<std::string> system_engine_folders() { return {"/usr/games"}; }
 
-std::vector<std::string> system_iwad_folders() { return {"/usr/share/games/doom", "/usr/local/share/games/doom"}; }
+// The player's own first, where the engines look for it too.
+std::vector<std::string> system_iwad_folders() {
+    std::vector<std::string> folders;
+    std::string data = environment("XDG_DATA_HOME"), home = environment("HOME");
+    if (absolute_path(data))
+        folders.push_back(data + "/games/doom");
+    else if (absolute_path(home))
+        folders.push_back(home + "/.local/share/games/doom");
+    folders.insert(folders.end(), {"/usr/share/games/doom", "/usr/local/share/games/doom"});
+    return folders;
+}
 
 std::string state_home(std::string& no_place) {
     std::string state = environment("XDG_STATE_HOME");
@@ -87,7 +111,7 @@ ConfigRead read_config_file(const std::string& path, std::string& text, std::str
 }
 
 std::string replace_file(const std::string& path, const std::string& text, bool exists) {
-    std::string target = path;
+    std::string target = link_target(path);
     struct stat old;
     if (exists) {
         if (char* real = realpath(path.c_str(), nullptr)) {

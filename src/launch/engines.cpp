@@ -31,7 +31,8 @@ constexpr const char* NO_ENDOOM_WAIT = "show_endoom 0\n";
 // Closest to DOS first: chocolate plays as DOOM II v1.9 did and reads its
 // DEFAULT.CFG as it is; crispy is that with more resolution; dsda and woof
 // need a compatibility level, and woof has no mouse or joystick setting.
-// prboom-plus is Debian's old name for dsda-doom.
+// prboom-plus is Debian's old name for dsda-doom, which Debian 12 installs
+// under its new name alone.
 // clang-format off
 const std::vector<Engine> ENGINES = {
     {.name = "chocolate-doom", .extra_config = true, .mouse_key = "use_mouse", .joystick_key = "use_joystick",
@@ -40,7 +41,7 @@ const std::vector<Engine> ENGINES = {
      .takes_whole_default_cfg = true, .extra_config_start = NO_ENDOOM_WAIT},
     {.name = "dsda-doom", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
      .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
-    {.name = "prboom-plus", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
+    {.name = "prboom-plus", .also_as = "dsda-doom", .play_options = {"-complevel", "2"}, .mouse_key = "use_mouse",
      .joystick_key = "use_game_controller", .keys_from_default_cfg = SHARED_DISPLAY_KEYS},
     {.name = "woof", .play_options = {"-complevel", "vanilla"},
      .keys_from_default_cfg = {"screenblocks", "show_messages"}},
@@ -62,11 +63,22 @@ std::string program_in(const std::string& name, const std::vector<std::string>& 
     return "";
 }
 
+// The engine's program in `folders`, under its own name or else the other.
+std::string engine_program_in(const Engine& engine, const std::vector<std::string>& folders) {
+    std::string program = program_in(engine.name, folders);
+    if (program.empty() && engine.also_as != nullptr) program = program_in(engine.also_as, folders);
+    return program;
+}
+
 EngineChoice named_engine(const std::string& named, const std::vector<std::string>& folders) {
     EngineChoice choice;
     bool path = names_a_path(named);
     if (path && !absolute_path(named)) {
         choice.missing = "BRK2LNCH_ENGINE: " + named + " is neither an engine's name nor an absolute path";
+        return choice;
+    }
+    if (path && exec::is_dos_program(named)) {
+        choice.missing = "BRK2LNCH_ENGINE: " + named + " is a DOS program, not an engine";
         return choice;
     }
     std::string name = path ? program_name_of(named) : named;
@@ -75,7 +87,7 @@ EngineChoice named_engine(const std::string& named, const std::vector<std::strin
         choice.missing = "BRK2LNCH_ENGINE: " + name + " is not an engine the launcher knows (" + table_names() + ")";
         return choice;
     }
-    choice.program = path ? (exec::can_start(named) ? named : "") : program_in(name, folders);
+    choice.program = path ? (exec::can_start(named) ? named : "") : engine_program_in(*choice.engine, folders);
     if (choice.program.empty()) choice.missing = "BRK2LNCH_ENGINE: no program " + named;
     return choice;
 }
@@ -98,11 +110,15 @@ std::string file_in(const std::string& folder, const std::string& name) {
     return "";
 }
 
-// `name` of the current folder as an absolute path; empty when the folder
-// is unknown.
-std::string absolute_in_current(const std::string& name) {
-    std::string folder = current_folder();
-    return folder.empty() ? "" : folder + "/" + name;
+// The IWAD `name` an entry of the IWAD folders stands for: a regular file
+// of that name (ignoring case) in it, or the entry itself when it is such a
+// file, as the engines take DOOMWADPATH's entries. Empty when neither.
+std::string iwad_of_entry(const std::string& entry, const std::string& name) {
+    struct stat info;
+    std::string base = entry.substr(entry.find_last_of("/\\") + 1);
+    if (strcasecmp(base.c_str(), name.c_str()) == 0 && stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return entry;
+    return file_in(entry, name);
 }
 
 }  // namespace
@@ -118,7 +134,7 @@ const Engine* engine_named(const std::string& name) {
 EngineChoice find_engine(const std::string& named, const std::vector<std::string>& folders) {
     if (!named.empty()) return named_engine(named, folders);
     for (const Engine& engine : ENGINES) {
-        std::string program = program_in(engine.name, folders);
+        std::string program = engine_program_in(engine, folders);
         if (!program.empty()) return {&engine, program, ""};
     }
     return {nullptr, "",
@@ -133,12 +149,12 @@ std::vector<std::string> engine_folders() {
 }
 
 std::string find_iwad(const std::vector<std::string>& folders) {
-    std::string own = pc::dos_file_name("doom2.wad");
-    struct stat info;
-    if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return absolute_in_current(own);
+    // A folder named doom2.wad does not hide a file DOOM2.WAD beside it.
+    if (std::string folder = current_folder(); !folder.empty())
+        if (std::string own = file_in(folder, "doom2.wad"); !own.empty()) return own;
     for (const char* name : {"doom2.wad", "freedoom2.wad"})
-        for (const std::string& folder : folders)
-            if (std::string file = file_in(folder, name); !file.empty()) return file;
+        for (const std::string& entry : folders)
+            if (std::string file = iwad_of_entry(entry, name); !file.empty()) return file;
     return "";
 }
 
@@ -159,7 +175,9 @@ std::vector<std::string> engine_arguments(const Engine& engine, const std::strin
     std::vector<std::string> words = {engine.name, "-iwad", iwad, "-config", files.main};
     if (engine.extra_config) words.insert(words.end(), {"-extraconfig", files.extra});
     words.insert(words.end(), engine.play_options.begin(), engine.play_options.end());
-    words.insert(words.end(), dos_words.begin(), dos_words.end());
+    // Found as DOS would have opened it: dsda-doom matches -file names by case.
+    for (size_t i = 0; i < dos_words.size(); ++i)
+        words.push_back(i > 0 && dos_words[i - 1] == "-file" ? pc::dos_file_name(dos_words[i]) : dos_words[i]);
     return words;
 }
 

@@ -11,6 +11,7 @@
 // One engine as Debian ships it, and how it plays DOOM II as DOS did.
 struct Engine {
     const char* name;                            // the program's file name
+    const char* also_as = nullptr;               // the program found under this name when `name` is not there
     std::vector<const char*> play_options = {};  // after the IWAD and configs: what DOOM II v1.9 play needs
     bool extra_config = false;                   // a second file, -extraconfig (the engine's own keys)
     // The four settings' names in its config; nullptr: the engine has none.
@@ -62,7 +63,8 @@ struct EngineConfigFiles {
 EngineConfigFiles engine_config_files(const Engine& engine);
 
 // The engine's words: its name, the IWAD, its configs and what it needs to
-// play as DOOM II did, then `dos_words` (doom2.exe's, its name left out).
+// play as DOOM II did, then `dos_words` (doom2.exe's, its name left out),
+// the add-on after -file named as DOS finds it in the current folder.
 std::vector<std::string> engine_arguments(const Engine& engine, const std::string& iwad, const EngineConfigFiles& files,
                                           const std::vector<std::string>& dos_words);
 
@@ -72,7 +74,10 @@ std::vector<std::pair<std::string, std::string>> engine_settings(const Engine& e
 // Before each Run: the configs made when missing (the main one from
 // DEFAULT.CFG), then the four values written into the main one by name. A
 // file that cannot be written gets a one-line notice; the game still starts.
-void write_engine_config(const Engine& engine, const EngineConfigFiles& files);
+// One that is not a regular file is never given to the engine: its
+// namesake in the state folder is used (and `files` names it), or, when
+// that cannot be, the line returned says why the game cannot start.
+std::string write_engine_config(const Engine& engine, EngineConfigFiles& files);
 
 // `text` (a config of `name value` lines) with each key's value replaced
 // wherever it stands, and a line added at the end for a key it lacks; every

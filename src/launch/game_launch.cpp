@@ -48,6 +48,22 @@ std::string start_failure_line(const exec::ProgramStart& start, const DosboxChoi
     return "";
 }
 
+// The line for an engine that did not start, as for doom2.exe.
+std::string engine_failure_line(const exec::ProgramStart& start, const std::string& program) {
+    switch (start.failure) {
+    case exec::StartFailure::none: return "";
+    case exec::StartFailure::not_startable: return program + " could not be started";
+    case exec::StartFailure::emulator_signalled:
+        return program + " ended by signal " + std::to_string(start.end_signal) + " (" +
+               exec::end_signal_name(start.end_signal) + ")";
+    case exec::StartFailure::dos_tail_too_long:
+    case exec::StartFailure::dos_command_line:
+    case exec::StartFailure::no_emulator:
+    case exec::StartFailure::no_run_files: break;
+    }
+    return program + " is a DOS program, not an engine";
+}
+
 }  // namespace
 
 // A cleared option stands as blanks, so that the line keeps its length.
@@ -94,11 +110,11 @@ GameStart start_engine(const std::string& named, const std::vector<std::string>&
     EngineConfigFiles files = engine_config_files(*choice.engine);
     if (!files.no_place.empty())
         return {false, std::string(choice.engine->name) + " has no place for its settings: " + files.no_place};
-    write_engine_config(*choice.engine, files);
+    if (std::string why = write_engine_config(*choice.engine, files); !why.empty()) return {false, why};
     std::vector<std::string> dos_words(arguments.begin() + 1, arguments.end());
     exec::ProgramStart start =
         exec::run({choice.program, engine_arguments(*choice.engine, iwad, files, dos_words), {}});
-    return {start.started, ""};
+    return {start.started, start.started ? "" : engine_failure_line(start, choice.program)};
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ TEST_F(TerminalFaults, ClicksInOneReadActAlsoDuringAPause) {
     for (int i = 0; i < 13; ++i) lowered += "─";
     ASSERT_TRUE(s->wait_for_text(41, 5, lowered + "■─+")) << s->describe();
     // Down (with real releases) moves the list, which then pauses; the click
-    // on No Enemies comes in that pause.
+    // on No Enemies comes once the list has moved, so in that pause, however
+    // slow the machine.
     s->send("\x1b[1;1:1B\x1b[1;1:3B");
-    s->pump(20ms);
+    ASSERT_TRUE(s->wait_until([](const PtyScreen& p) { return shows_level(p, 2); })) << s->describe();
     s->send(e2e::sgr_mouse(0, 61, 5, true) + e2e::sgr_mouse(0, 61, 5, false));
     EXPECT_TRUE(s->wait_for_text(61, 5, "√")) << "the click in the pause was lost\n" << s->describe();
-    EXPECT_TRUE(shows_level(*s, 2)) << s->describe();
 }
 
 // A report far right of the screen lands on its last column, never wraps
@@ -158,7 +158,9 @@ TEST_F(TerminalFaults, AfterAMissedFrameAnswerKeysShowAtOnce) {
             return p.has_text(4, 4, "Level " + std::to_string(level));
         })) << s.describe();
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-        EXPECT_LT(took.count(), 800) << "level " << level << "\n" << s.describe();
+        // A second a frame made it over 5 s a key; the bound leaves room for a
+        // loaded machine.
+        EXPECT_LT(took.count(), 2500) << "level " << level << "\n" << s.describe();
         s.pump(200ms);
     }
 }

@@ -175,19 +175,19 @@ TEST_F(EngineRun, AFolderThatTakesNoFilesHasTheConfigUnderXdgStateHome) {
 TEST_F(EngineRun, WithoutAnEngineOrGameDataTheStartFailsWithOneLine) {
     const struct {
         const char* name;
-        const char* engine_named;  // nullptr: none
+        std::string engine_named;  // empty: none
         bool stand_in_engine;
         std::vector<std::string> hidden;
         std::string why;
     } cases[] = {
         {"no engine and no doom2.exe, even with a doom2.exe on the PATH",
-         nullptr,
+         "",
          false,
          {"/usr/games"},
          "no doom2.exe in this folder, and no DOOM engine installed (Debian packages chocolate-doom, crispy-doom, "
          "dsda-doom, woof-doom)"},
         {"no IWAD",
-         nullptr,
+         "",
          true,
          {"/usr/share/games/doom", "/usr/local/share/games/doom"},
          "no DOOM II game data: put doom2.wad in this folder, or install freedoom"},
@@ -198,13 +198,20 @@ TEST_F(EngineRun, WithoutAnEngineOrGameDataTheStartFailsWithOneLine) {
          {},
          "BRK2LNCH_ENGINE: my-port is not an engine the launcher knows (chocolate-doom, crispy-doom, dsda-doom, "
          "prboom-plus or woof)"},
+        {"a DOS program named",
+         engines.file("woof"),
+         false,
+         {},
+         "BRK2LNCH_ENGINE: " + engines.file("woof") + " is a DOS program, not an engine"},
     };
     write_stand_in_game(engines.file("doom2.exe"), engines.path());
+    write_file(engines.file("woof"), "MZ" + std::string(62, '\0'));
+    chmod(engines.file("woof").c_str(), 0755);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(engines.file("chocolate-doom"));
         if (c.stand_in_engine) write_engine("chocolate-doom");
-        c.engine_named != nullptr ? setenv("BRK2LNCH_ENGINE", c.engine_named, 1) : unsetenv("BRK2LNCH_ENGINE");
+        !c.engine_named.empty() ? setenv("BRK2LNCH_ENGINE", c.engine_named.c_str(), 1) : unsetenv("BRK2LNCH_ENGINE");
         write_file(game.file("DEFAULT.CFG"), doom_default_config());
         headless::Script script;
         script.tap(RUN_AT, pc::PcKey::R);

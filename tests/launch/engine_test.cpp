@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -34,7 +35,7 @@ void write_stand_in_engine(const std::string& path, const std::string& records) 
                "printf '%s\\n' \"$@\" > '" +
                    records +
                    "/engine-arguments.txt'\n"
-                   "while [ $# -gt 0 ]; do [ \"$1\" = -config ] && cat \"$2\" > '" +
+                   "while [ $# -gt 0 ]; do [ \"$1\" = -config ] && timeout 5 cat \"$2\" > '" +
                    records + "/engine-config.txt'; shift; done\n");
     chmod(path.c_str(), 0755);
 }
@@ -70,6 +71,7 @@ protected:
 struct Choices {
     int16_t warp, skill, fast, respawn, no_monsters, sfx, music, device;
     Words dos_words;
+    const char* addon_file = nullptr;  // the add-on's file in the game folder; nullptr: none
 };
 
 const Choices CHOICES[] = {
@@ -86,6 +88,7 @@ const Choices CHOICES[] = {
     {12, 3, 1, 0, 0, 1, 9, CONTROL_MOUSE, {"-file", "brakmoo2.wad", "-warp", "12", "-skill", "3", "-fast"}},
     {1, 1, 0, 1, 0, 8, 1, CONTROL_NEITHER, {"-file", "brakmoo2.wad", "-warp", "1", "-skill", "1", "-respawn"}},
     {1, 5, 0, 0, 1, 15, 2, CONTROL_JOYSTICK, {"-file", "brakmoo2.wad", "-warp", "1", "-skill", "5", "-nomonsters"}},
+    {1, 1, 0, 0, 0, 15, 15, CONTROL_NEITHER, {"-file", "BRAKMOO2.WAD", "-warp", "1", "-skill", "1"}, "BRAKMOO2.WAD"},
 };
 
 // The engine's value of one key in a config text: the last line that names it.
@@ -127,6 +130,8 @@ TEST_F(EngineStart, EachEngineGetsItsOwnWordsThenDoom2sAndTheFourValuesByItsName
             SCOPED_TRACE(std::string(engine.name) + " level " + std::to_string(c.warp));
             launch_settings = {c.warp, c.skill, c.sfx, c.music, c.device, c.no_monsters, c.fast, c.respawn};
             host.program_starts.clear();
+            fs::remove(game.file("BRAKMOO2.WAD"));
+            if (c.addon_file != nullptr) write_file(game.file(c.addon_file), "PWAD");
             GameStart start = start_game_program(game_arguments());
             ASSERT_TRUE(start.started) << start.why;
 
@@ -247,17 +252,101 @@ TEST_F(EngineStart, ANamedEngineStartsEvenWhereTheFolderHasADoom2Exe) {
     EXPECT_EQ(host.program_starts[1].path, game.file("DOOM2.EXE"));
 }
 
-// Not a regular file: one line, and the game starts all the same.
-TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStillStarts) {
+// Not a regular file: one line, and the game starts all the same, with the
+// config of the state folder: the engine never gets the refused one (a FIFO
+// would keep it waiting for ever). Without a state folder the start fails.
+TEST_F(EngineStart, AConfigThatIsNotAFileIsNotWrittenAndTheGameStartsWithAnother) {
     write_stand_in_engine(engines.file("chocolate-doom"), records.path());
     setenv("BRK2LNCH_ENGINE", "chocolate-doom", 1);
-    fs::create_directory(game.file("brk2lnch-chocolate-doom.cfg"));
-    set_text_colour(7);
-    clear_screen();
-    EXPECT_TRUE(start_game_program(game_arguments()).started);
-    EXPECT_EQ(trimmed(headless::take_dump(0).row(1)), "brk2lnch-chocolate-doom.cfg not saved: not a regular file");
-    EXPECT_TRUE(fs::is_directory(game.file("brk2lnch-chocolate-doom.cfg")));
-    EXPECT_TRUE(fs::exists(records.file("engine-arguments.txt")));
+    const std::string main = game.file("brk2lnch-chocolate-doom.cfg");
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool state_home;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, true},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, true},
+        {"a link to a FIFO",
+         [](const std::string& path) {
+             mkfifo((path + ".fifo").c_str(), 0644);
+             fs::create_symlink(path + ".fifo", path);
+         },
+         true},
+        {"a FIFO, and no state folder", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir state;
+        c.state_home ? setenv("XDG_STATE_HOME", state.path().c_str(), 1) : unsetenv("XDG_STATE_HOME");
+        if (!c.state_home) unsetenv("HOME");
+        fs::remove_all(main);
+        fs::remove(main + ".fifo");
+        fs::remove(records.file("engine-arguments.txt"));
+        c.make(main);
+        host.program_starts.clear();
+        set_text_colour(7);
+        clear_screen();
+        GameStart start = start_game_program(game_arguments());
+        EXPECT_EQ(trimmed(headless::take_dump(0).row(1)), "brk2lnch-chocolate-doom.cfg not saved: not a regular file");
+        EXPECT_FALSE(fs::is_regular_file(main));
+        if (!c.state_home) {
+            EXPECT_FALSE(start.started);
+            EXPECT_EQ(start.why, "chocolate-doom has no place for its settings: " + main + " is not a regular file");
+            EXPECT_TRUE(host.program_starts.empty());
+            continue;
+        }
+        ASSERT_TRUE(start.started) << start.why;
+        ASSERT_EQ(host.program_starts.size(), 1u);
+        const Words& words = host.program_starts[0].arguments;
+        std::string given = std::find(words.begin(), words.end(), "-config")[1];
+        EXPECT_TRUE(given.starts_with(state.path() + "/brk2lnch/")) << given;
+        EXPECT_TRUE(given.ends_with("/brk2lnch-chocolate-doom.cfg")) << given;
+        EXPECT_EQ(trimmed(headless::take_dump(0).row(2) + headless::take_dump(0).row(3)),
+                  "chocolate-doom gets " + given + " instead");
+        EXPECT_EQ(value_of(record("engine-config.txt"), "sfx_volume"), "15") << "the engine read its config";
+    }
+}
+
+// A link to a config not made yet: the config is made where it points,
+// and the link stays.
+TEST_F(EngineStart, ALinkToNoFileYetGetsItsFileAndStays) {
+    write_stand_in_engine(engines.file("woof"), records.path());
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    fs::create_directory(game.file("mine"));
+    fs::create_symlink("mine/kept.cfg", game.file("brk2lnch-woof.cfg"));
+    ASSERT_TRUE(start_game_program(game_arguments()).started);
+    EXPECT_TRUE(fs::is_symlink(game.file("brk2lnch-woof.cfg")));
+    EXPECT_EQ(value_of(read_file(game.file("mine/kept.cfg")), "sfx_volume"), "15");
+}
+
+// The game folder removed while the launcher ran: no config is written
+// anywhere, and the start fails with one line.
+TEST_F(EngineStart, AGameFolderRemovedHasNoPlaceForTheConfig) {
+    write_stand_in_engine(engines.file("woof"), records.path());
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    setenv("DOOMWADDIR", game.path().c_str(), 1);
+    TempDir state;
+    setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    fs::create_directory(game.file("gone"));
+    ASSERT_EQ(chdir(game.file("gone").c_str()), 0);
+    fs::remove(game.file("gone"));
+    GameStart start = start_game_program(game_arguments());
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.why, "woof has no place for its settings: the game folder's path is unknown (was it removed?)");
+    EXPECT_FALSE(fs::exists("/brk2lnch-woof.cfg"));
+    EXPECT_TRUE(fs::is_empty(state.path()));
+    EXPECT_TRUE(host.program_starts.empty());
+}
+
+// One the system will not start: one line, as for doom2.exe, and the
+// failed start.
+TEST_F(EngineStart, AnEngineThatDoesNotStartSaysWhy) {
+    write_file(engines.file("woof"), "#!/nowhere/sh\n");
+    chmod(engines.file("woof").c_str(), 0755);
+    setenv("BRK2LNCH_ENGINE", "woof", 1);
+    GameStart start = start_game_program(game_arguments());
+    EXPECT_FALSE(start.started);
+    EXPECT_EQ(start.why, engines.file("woof") + " could not be started");
 }
 
 TEST(EngineChoice, WithoutANameTheFirstOfTheTableFoundAnywhereIsTaken) {
@@ -279,6 +368,19 @@ TEST(EngineChoice, WithoutANameTheFirstOfTheTableFoundAnywhereIsTaken) {
     EXPECT_EQ(find_engine("", {first.path(), second.path()}).program, first.file("woof"));
 }
 
+// Debian 12 has no prboom-plus program: the package installs dsda-doom.
+TEST(EngineChoice, PrboomPlusIsDsdaDoomWhereOnlyThatIsThere) {
+    TempDir folder;
+    for (const char* name : {"dsda-doom", "prboom-plus"}) {
+        write_file(folder.file(name), "#!/bin/sh\n");
+        chmod(folder.file(name).c_str(), 0755);
+        EngineChoice choice = find_engine("prboom-plus", {folder.path()});
+        ASSERT_NE(choice.engine, nullptr) << choice.missing;
+        EXPECT_STREQ(choice.engine->name, "prboom-plus");
+        EXPECT_EQ(choice.program, folder.file(name)) << "its own name first";
+    }
+}
+
 TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
     TempDir folder;
     for (const char* name : {"woof", "not-executable", "game"}) write_file(folder.file(name), "#!/bin/sh\n");
@@ -296,6 +398,8 @@ TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
         {"crispy-doom", "", "BRK2LNCH_ENGINE: no program crispy-doom"},
         {"/nowhere/woof", "", "BRK2LNCH_ENGINE: no program /nowhere/woof"},
         {"dsda-doom", "", "BRK2LNCH_ENGINE: no program dsda-doom"},
+        {folder.file("dsda-doom"), "",
+         "BRK2LNCH_ENGINE: " + folder.file("dsda-doom") + " is a DOS program, not an engine"},
         {"bin/woof", "", "BRK2LNCH_ENGINE: bin/woof is neither an engine's name nor an absolute path"},
         {folder.file("game"), "",
          "BRK2LNCH_ENGINE: game is not an engine the launcher knows (chocolate-doom, crispy-doom, dsda-doom, "
@@ -313,12 +417,12 @@ TEST(EngineChoice, ANamedEngineOrWhyThereIsNone) {
 }
 
 TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
-    TempDir game, first, second;
+    TempDir game, first, second, files;
     fs::path old_directory = fs::current_path();
     ASSERT_EQ(chdir(game.path().c_str()), 0);
     const struct {
         const char* name;
-        std::vector<std::string> files;  // under game/, first/, second/
+        std::vector<std::string> files;  // under game/, first/, second/, files/
         std::string found;
     } cases[] = {
         {"nothing", {}, ""},
@@ -329,12 +433,19 @@ TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
         {"the first folder's", {"first/Doom2.wad", "second/doom2.wad"}, "first/Doom2.wad"},
         {"the game folder's, in any case", {"game/DOOM2.wad", "first/doom2.wad"}, "game/DOOM2.wad"},
         {"a folder of that name is no IWAD", {"first/doom2.wad/", "second/freedoom2.wad"}, "second/freedoom2.wad"},
+        {"a folder of that name in the game folder hides no file of it",
+         {"game/doom2.wad/", "game/DOOM2.WAD", "first/doom2.wad"},
+         "game/DOOM2.WAD"},
+        {"an entry that is the file itself, in any case",
+         {"files/Doom2.WAD", "first/freedoom2.wad"},
+         "files/Doom2.WAD"},
+        {"an entry that is a file of another name", {"files/game.wad"}, ""},
     };
     std::map<std::string, std::string> roots = {
-        {"game", game.path()}, {"first", first.path()}, {"second", second.path()}};
+        {"game", game.path()}, {"first", first.path()}, {"second", second.path()}, {"files", files.path()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const TempDir* folder : {&game, &first, &second})
+        for (const TempDir* folder : {&game, &first, &second, &files})
             for (const auto& entry : fs::directory_iterator(folder->path())) fs::remove_all(entry.path());
         for (const std::string& file : c.files) {
             std::string path = roots[file.substr(0, file.find('/'))] + file.substr(file.find('/'));
@@ -342,18 +453,28 @@ TEST(Iwad, DoomIIFirstInTheGameFolderThenInTheWadFoldersThenFreedoom) {
         }
         std::string expected =
             c.found.empty() ? "" : roots[c.found.substr(0, c.found.find('/'))] + c.found.substr(c.found.find('/'));
-        EXPECT_EQ(find_iwad({first.path(), second.path()}), expected);
+        EXPECT_EQ(find_iwad({first.path(), second.path(), files.file("Doom2.WAD"), files.file("game.wad")}), expected);
     }
     fs::current_path(old_directory);
 }
 
+// Then the player's own folder for them, where the engines look too.
 TEST(IwadFolders, TheEnvironmentsFoldersBeforeTheSystemsOnlyAbsoluteOnes) {
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME"})
+        if (const char* value = std::getenv(name)) saved[name] = value;
+    setenv("HOME", "/home/player", 1);
+    unsetenv("XDG_DATA_HOME");
     setenv("DOOMWADDIR", "/wads", 1);
-    setenv("DOOMWADPATH", "/a:relative::/b/c", 1);
-    EXPECT_EQ(iwad_folders(), (Words{"/wads", "/a", "/b/c", "/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    setenv("DOOMWADPATH", "/a:relative::/b/c.wad", 1);
+    EXPECT_EQ(iwad_folders(), (Words{"/wads", "/a", "/b/c.wad", "/home/player/.local/share/games/doom",
+                                     "/usr/share/games/doom", "/usr/local/share/games/doom"}));
     unsetenv("DOOMWADDIR");
     unsetenv("DOOMWADPATH");
-    EXPECT_EQ(iwad_folders(), (Words{"/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(iwad_folders(), (Words{"/data/games/doom", "/usr/share/games/doom", "/usr/local/share/games/doom"}));
+    for (const char* name : {"HOME", "XDG_DATA_HOME"})
+        saved.count(name) ? setenv(name, saved[name].c_str(), 1) : unsetenv(name);
 }
 
 TEST(ConfigValues, EachValueReplacedWhereItsNameStandsEveryOtherByteKept) {
