@@ -22,6 +22,7 @@
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,18 +210,27 @@ struct StartCost {
 // A program from exec to its end, output into a pipe: the median CPU of 21
 // runs and its page faults.
 // `host` chooses the launcher's host; "" leaves the choice to it.
-StartCost start_cost(const std::vector<std::string>& command, const char* host = "") {
+// The help's last line: once it is in the pipe, the help has been shown.
+constexpr const char* HELP_END = " You can also use the mouse\n";
+
+// From the exec to the end of its output into a pipe: the whole run for a
+// program that then ends; for the window, which stays on the help until a
+// key, up to the help's last line, after which it is ended.
+StartCost start_cost(const std::vector<std::string>& command, const std::string& folder, const char* host = "") {
     std::vector<StartCost> runs;
     for (int run = 0; run < 21; ++run) {
+        int ends[2];
+        if (pipe(ends) != 0) return {};
         std::fflush(nullptr);
         pid_t child = fork();
         if (child == 0) {
             int sink = open("/dev/null", O_WRONLY);
-            int ends[2];
-            if (pipe(ends) != 0 || sink < 0) std::_Exit(127);
-            // Help into a pipe that nobody reads but that holds it all.
+            if (sink < 0) std::_Exit(127);
             dup2(ends[1], STDOUT_FILENO);
             dup2(sink, STDERR_FILENO);
+            close(ends[0]);
+            // The launcher reads its data file before its options.
+            if (chdir(folder.c_str()) != 0) std::_Exit(127);
             if (*host != '\0') setenv("BRK2LNCH_HOST", host, 1);
             if (std::strcmp(host, "terminal") == 0) unsetenv("DISPLAY");
             std::vector<char*> argv;
@@ -229,9 +239,16 @@ StartCost start_cost(const std::vector<std::string>& command, const char* host =
             execvp(argv[0], argv.data());
             std::_Exit(127);
         }
+        close(ends[1]);
+        std::string output;
+        char block[4096];
+        for (ssize_t got; output.find(HELP_END) == std::string::npos && (got = read(ends[0], block, sizeof block)) > 0;)
+            output.append(block, static_cast<size_t>(got));
+        close(ends[0]);
+        if (output.find(HELP_END) != std::string::npos) kill(child, SIGTERM);  // gone already, but for the window
         int status = 0;
         rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 127) return {};
+        if (wait4(child, &status, 0, &usage) != child || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) return {};
         double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         runs.push_back({cpu, usage.ru_minflt + usage.ru_majflt});
@@ -240,15 +257,15 @@ StartCost start_cost(const std::vector<std::string>& command, const char* host =
     return runs[runs.size() / 2];
 }
 
-void start_figures() {
+void start_figures(const std::string& folder) {
     char self[4096] = {};
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string launcher = length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
     launcher = launcher.substr(0, launcher.rfind('/')) + "/../brk2lnch";
-    std::printf("exec to the end of -? (help into a pipe), median of 21:\n");
-    StartCost dialog = start_cost({"dialog", "--version"});
+    std::printf("exec to the end of -?'s help in a pipe (the window then waits for a key), median of 21:\n");
+    StartCost dialog = start_cost({"dialog", "--version"}, folder);
     for (const char* host : {"terminal", "window"}) {
-        StartCost help = start_cost({launcher, "-?"}, host);
+        StartCost help = start_cost({launcher, "-?"}, folder, host);
         std::string what = std::string("brk2lnch -?, BRK2LNCH_HOST=") + host;
         std::printf("  %-52s %10.2f ms   %5ld page faults\n", what.c_str(), help.cpu_ms, help.page_faults);
     }
@@ -272,6 +289,6 @@ int main(int argc, char** argv) {
     bool ok = idle_figures(folder.path());
     ok = fade_figures(folder.path(), driver != nullptr ? driver : "offscreen") && ok;
     ok = frame_figures() && ok;
-    start_figures();
+    start_figures(folder.path());
     return ok ? 0 : 1;
 }

@@ -578,6 +578,9 @@ void WindowHost::finish() {
         open_window();
         if (hidden_) SDL_ShowWindow(window_);
         hidden_ = false;
+        // A log or a pipe has the message while the window shows it, not
+        // only once the player has closed it.
+        std::fflush(stdout);
         wait_for_key_or_close();
     }
     if (text_texture_ != nullptr) SDL_DestroyTexture(text_texture_);
