@@ -37,7 +37,7 @@ window_of() {  # window_of PID: the launcher's window, once it is mapped
     # with BadWindow.
     local found
     for _ in $(seq 200); do
-        found=$(xdotool search --onlyvisible --pid "$1" --name "Brakmoor 2" 2>/dev/null | head -n 1) || true
+        found=$(xdotool search --onlyvisible --pid "$1" --name "Brakmoor 2" 2>/dev/null | sed -n 1p) || true
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep 0.1
     done
@@ -65,7 +65,9 @@ mkdir "$scratch/empty"
 launcher=$!
 window=$(window_of "$launcher") || true
 [ -n "$window" ] || fail "no window opened: $(cat "$scratch/errors")"
-icon=$(xprop -id "$window" _NET_WM_ICON | head -n 2)
+# sed reads all of xprop's output: head would end the pipe early, and
+# xprop then by SIGPIPE, which pipefail takes for a failure.
+icon=$(xprop -id "$window" _NET_WM_ICON | sed -n 1,2p)
 [[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has no icon: $icon"
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 [[ $hints == *"minimum size: 320 by 240"* ]] || fail "the window's least size: $hints"
@@ -90,7 +92,7 @@ window=$(window_of "$launcher") || true
 [ -n "$window" ] || fail "no window for the help: $(cat "$scratch/errors")"
 sleep 0.5
 press_key "$window"
-wait "$pipeline" || fail "the help ended with $?"
+wait "$pipeline" || fail "the help ended with $?: $(cat "$scratch/errors")"
 grep -q "^QKM Brakmoor launcher$" "$scratch/piped" || fail "the pipe holds: $(cat "$scratch/piped")"
 grep -q "^ You can also use the mouse$" "$scratch/piped" || fail "the pipe holds: $(cat "$scratch/piped")"
 

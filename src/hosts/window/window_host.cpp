@@ -177,6 +177,14 @@ void WindowHost::video_mode_changed() {
     repaint_due_ = true;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's default answer to a protocol error (a request on a window that has
+// just gone: BadWindow) is to end the program; here such an error is
+// harmless, and the launcher goes on. A display that dies is another
+// handler's (the I/O error), and ends the run as before.
+static int ignore_x_error(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+#endif
+
 void WindowHost::open_window() {
     if (window_ != nullptr || !connected_) return;
     // Asked only now, so that a run that never opens the window (the help
@@ -192,6 +200,10 @@ void WindowHost::open_window() {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(ignore_x_error);
+#endif
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                                WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
