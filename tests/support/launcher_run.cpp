@@ -84,12 +84,7 @@ LauncherRun read_record(const std::string& path) {
     host.on_script_spent = write_record;
     pc::install_host(&host);
     std::atexit(write_record);
-    std::vector<std::string> words = {"BRK2LNCH.EXE"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::exit(launcher_main(static_cast<int>(words.size()), argv.data()));
+    exit_through_launcher_main(arguments);
 }
 
 std::string read_output(const std::string& path) {
@@ -97,4 +92,13 @@ std::string read_output(const std::string& path) {
     std::stringstream text;
     text << out.rdbuf();
     return text.str();
+}
+
+[[noreturn]] void exit_through_launcher_main(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"BRK2LNCH.EXE"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::exit(launcher_main(static_cast<int>(words.size()), argv.data()));
 }

@@ -23,6 +23,10 @@ struct LauncherRun {
 // `directory`. With options.stdout_is_screen false, standard output goes to a
 // file and comes back in standard_output. `in_child` runs first in the
 // launcher's own process (a test's set-up of that process alone).
+// The launcher's main with these arguments after its program name, as a
+// started launcher would be run; ends the process with its exit code.
+[[noreturn]] void exit_through_launcher_main(const std::vector<std::string>& arguments);
+
 LauncherRun run_launcher(const std::vector<std::string>& arguments, const headless::Script& script,
                          const std::string& directory, headless::Options options = {},
                          const std::function<void()>& in_child = {});

@@ -3,6 +3,7 @@
 
 #include "core/launcher.h"
 #include "pc/pc.h"
+#include "support/launcher_run.h"
 #include "support/menu_fixture.h"
 
 #include <fcntl.h>
@@ -98,12 +99,7 @@ std::vector<std::string> read_record(const std::string& path) {
         wait_for([] { return window_open.load(); });
         if (script) script();
     }).detach();
-    std::vector<std::string> words = {"BRK2LNCH.EXE"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::exit(launcher_main(static_cast<int>(words.size()), argv.data()));
+    exit_through_launcher_main(arguments);
 }
 
 }  // namespace
