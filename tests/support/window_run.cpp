@@ -206,6 +206,50 @@ void click_cell(int column, int row, int hold_ms) {
     push_button(cell_x(column), cell_y(row), false);
 }
 
+std::string row_bytes(const pc::Display& display, int row, int first, int last) {
+    std::string bytes;
+    for (int column = first; column <= last; ++column)
+        bytes += static_cast<char>(display.text[row - 1][column - 1].character);
+    return bytes;
+}
+
+bool screen_holds(const pc::Display& display, const std::string& text) {
+    for (int row = 1; row <= pc::TEXT_ROWS; ++row)
+        if (row_bytes(display, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+
+std::atomic<bool> question_on_screen{false}, farewell_on_screen{false};
+
+}  // namespace
+
+void watch_quit(const pc::Display& display) {
+    question_on_screen = screen_holds(display, "Quit Brakmoor?");
+    farewell_on_screen = screen_holds(display, "DRX Brakmoor for id Software's DOOM");
+}
+
+bool quit_question_shown() { return question_on_screen; }
+bool farewell_shown() { return farewell_on_screen; }
+
+void answer_quit_with_yes() {
+    // A press that a loaded machine held past the typematic delay left its
+    // repeats in the buffer: they are read first, or one would answer.
+    wait_for([] { return pc::keyboard_buffer_empty(); });
+    tap_key(SDL_SCANCODE_ESCAPE);
+    if (!wait_for(quit_question_shown)) return;
+    note("question");
+    // A second Esc from a press held too long would close the question.
+    wait_for([] { return pc::keyboard_buffer_empty(); });
+    tap_key(SDL_SCANCODE_Y);
+    if (!wait_for(farewell_shown)) return;
+    note("farewell");
+    // A key before the window waits for one would go to the launcher instead.
+    if (!wait_for([] { return child_host().waiting_for_last_key(); })) return;
+    tap_key(SDL_SCANCODE_SPACE);
+}
+
 void write_game_folder(const TempDir& dir, const std::string& game_script) {
     DataFileParts parts;
     for (const char* name : FIXTURE_NAMES) parts.name_lines += std::string(name) + "\r\n";

@@ -55,3 +55,17 @@ void click_cell(int column, int row, int hold_ms = 100);
 // Events at a point of the window.
 void push_motion(int x, int y);
 void push_button(int x, int y, bool down);
+
+// Cells of a row (from 1) as their code page 437 bytes.
+std::string row_bytes(const pc::Display& display, int row, int first = 1, int last = 80);
+bool screen_holds(const pc::Display& display, const std::string& text);
+
+// The quit question and the farewell, as the observer last saw the screen:
+// an observer passes each picture to watch_quit.
+void watch_quit(const pc::Display& display);
+bool quit_question_shown();
+bool farewell_shown();
+// Esc, Y once the question shows, then a key once the farewell shows (the
+// window stays on it until a key). Notes "question" and "farewell" as each
+// shows, so that a run that hangs says where.
+void answer_quit_with_yes();

@@ -26,20 +26,6 @@
 
 namespace {
 
-// Cells of a row (from 1) as their code page 437 bytes.
-std::string row_bytes(const pc::Display& display, int row, int first = 1, int last = 80) {
-    std::string bytes;
-    for (int column = first; column <= last; ++column)
-        bytes += static_cast<char>(display.text[row - 1][column - 1].character);
-    return bytes;
-}
-
-bool screen_holds(const pc::Display& display, const std::string& text) {
-    for (int row = 1; row <= pc::TEXT_ROWS; ++row)
-        if (row_bytes(display, row).find(text) != std::string::npos) return true;
-    return false;
-}
-
 int warp_level(const pc::Display& display) {
     std::string status = row_bytes(display, 17);
     size_t at = status.find("Warp to level:");
@@ -106,13 +92,11 @@ std::string cells_that_differ(const window::Drawn& drawn, const std::vector<int>
     return differ;
 }
 
-std::atomic<bool> prompt_shown{false}, question_shown{false}, output_shown{false}, help_shown{false},
-    farewell_shown{false}, missing_shown{false};
+std::atomic<bool> prompt_shown{false}, output_shown{false}, help_shown{false}, missing_shown{false};
 std::atomic<int> menus_drawn{0};  // times the status line appeared on a screen without one
 
 void reset_flags() {
-    for (auto* flag : {&prompt_shown, &question_shown, &output_shown, &help_shown, &farewell_shown, &missing_shown})
-        *flag = false;
+    for (auto* flag : {&prompt_shown, &output_shown, &help_shown, &missing_shown}) *flag = false;
     menus_drawn = 0;
 }
 
@@ -144,8 +128,7 @@ void observe_menu(const window::Drawn& drawn) {
     if (level != 0 && slider != last_slider) note("slider " + slider);
     if (level != 0) last_slider = slider;
     missing_shown = screen_holds(display, "brk2lnch.dat not found!");
-    farewell_shown = screen_holds(display, "DRX Brakmoor for id Software's DOOM");
-    question_shown = screen_holds(display, "Quit Brakmoor?");
+    watch_quit(display);
     output_shown = screen_holds(display, "Press any key continue...");
     help_shown = screen_holds(display, "-skip : skips");
     if (output_shown) note("after-game " + row_bytes(display, 1) + row_bytes(display, 2) + row_bytes(display, 3));
@@ -180,18 +163,6 @@ void resize_window(int width, int height) {
 std::string pointer_cell() {
     const pc::MouseDriver& mouse = pc::mouse_driver();
     return std::to_string(mouse.x / 8 + 1) + "," + std::to_string(mouse.y / 8 + 1);
-}
-
-// The farewell stays in the window until a key.
-void answer_quit_with_yes() {
-    // A press that a loaded machine held past the typematic delay left its
-    // repeats in the buffer: they are read first, or one would answer.
-    wait_for([] { return pc::keyboard_buffer_empty(); });
-    tap_key(SDL_SCANCODE_ESCAPE);
-    wait_for([] { return question_shown.load(); });
-    tap_key(SDL_SCANCODE_Y);
-    if (wait_for([] { return farewell_shown.load(); })) note("farewell");
-    tap_key(SDL_SCANCODE_SPACE);
 }
 
 uint64_t number_at(const std::string& line, int field) {
@@ -408,7 +379,7 @@ TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
         move_to_cell(35, 14);
         sleep_ms(200);
         tap_key(SDL_SCANCODE_ESCAPE);
-        wait_for([] { return question_shown.load(); });
+        wait_for([] { return quit_question_shown(); });
         tap_key(SDL_SCANCODE_N);
         // After the curtain.
         wait_for([] { return pointer_cell() == "1,1"; }, 3000);
@@ -427,9 +398,9 @@ TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
         push_button(40, 90, true);
         sleep_ms(100);
         push_button(40, 90, false);
-        wait_for([] { return question_shown.load(); }, 2500);  // the question comes after a curtain
-        note(std::string("question-after-bar ") + (question_shown ? "shown" : "none"));
-        if (question_shown) {
+        wait_for([] { return quit_question_shown(); }, 2500);  // the question comes after a curtain
+        note(std::string("question-after-bar ") + (quit_question_shown() ? "shown" : "none"));
+        if (quit_question_shown()) {
             tap_key(SDL_SCANCODE_N);
             wait_for([] { return pointer_cell() == "1,1"; }, 3000);
         }

@@ -84,9 +84,8 @@ private:
 std::atomic<bool> menu_shown{false};
 
 void watch_for_menu(const window::Drawn& drawn) {
-    std::string status;
-    for (const pc::Cell& cell : drawn.display->text[16]) status += static_cast<char>(cell.character);
-    if (status.find("Warp to level:") != std::string::npos) menu_shown = true;
+    if (row_bytes(*drawn.display, 17).find("Warp to level:") != std::string::npos) menu_shown = true;
+    watch_quit(*drawn.display);
 }
 
 // The X window's size as the server has it, asked on a connection of its own.
@@ -129,15 +128,11 @@ TEST(WindowXDisplay, AltEnterWithoutAWindowManagerCoversTheScreenAndComesBack) {
         note("size " + window_size());
         alt_enter();
         note("size " + window_size());
-        tap_key(SDL_SCANCODE_ESCAPE);
-        sleep_ms(1500);
-        tap_key(SDL_SCANCODE_Y);
-        // The farewell stays until a key.
-        sleep_ms(1500);
-        tap_key(SDL_SCANCODE_SPACE);
+        answer_quit_with_yes();
     });
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.tagged("size"), (std::vector<std::string>{"720x540", "800x600", "720x540"}));
+    EXPECT_EQ(run.notes,
+              (std::vector<std::string>{"size 720x540", "size 800x600", "size 720x540", "question", "farewell"}));
 }
 
 TEST(WindowXDisplay, TheDisplayEndsDuringADosGame) {

@@ -90,7 +90,10 @@ bool opengl_is_software() {
 }
 
 // Asked in a child process, before this one connects: a rasteriser, once
-// loaded, keeps its memory and threads for the life of the process.
+// loaded, keeps its memory and threads for the life of the process. Only a
+// clear answer means a graphics card: a probe that crashed or ran out of
+// time (a rasteriser on a loaded machine, a driver that hangs) leaves SDL's
+// software path, which draws the same picture everywhere.
 bool only_software_opengl() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -101,9 +104,12 @@ bool only_software_opengl() {
         _exit(write(ends[1], &answer, 1) == 1 ? 0 : 1);
     }
     close(ends[1]);
-    char answer = 'h';
+    char answer = 's';
     pollfd ready = {ends[0], POLLIN, 0};
-    if (child < 0 || poll(&ready, 1, PROBE_LIMIT_MS) != 1 || read(ends[0], &answer, 1) != 1) answer = 'h';
+    if (child < 0)
+        answer = 'h';
+    else if (poll(&ready, 1, PROBE_LIMIT_MS) != 1 || read(ends[0], &answer, 1) != 1)
+        answer = 's';
     close(ends[0]);
     if (child > 0) {
         kill(child, SIGKILL);
@@ -567,6 +573,7 @@ void WindowHost::end_if_display_lost() {
 
 void WindowHost::wait_for_key_or_close() {
     present(true);
+    waiting_for_last_key_ = true;
     for (;;) {
         SDL_Event event;
         uint64_t now = now_ms(), next = next_blink_ms();

@@ -11,6 +11,7 @@
 #include "hosts/window/window_keyboard.h"
 #include "pc/host.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -64,6 +65,9 @@ public:
     // At the very end: the window stays on its last text (the help, an
     // error message, the farewell) until a key or the close.
     void finish() override;
+    // From when it waits for that key: a key pressed before went to the
+    // launcher. For a script that presses it.
+    bool waiting_for_last_key() const { return waiting_for_last_key_; }
 
     void toggle_full_screen();
     // Draws and shows the picture now, changed or not.
@@ -95,6 +99,7 @@ private:
     void end_if_display_lost();
 
     bool connected_ = false;
+    std::atomic<bool> waiting_for_last_key_{false};
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* text_texture_ = nullptr;
