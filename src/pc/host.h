@@ -64,4 +64,10 @@ public:
 void install_host(Host* host);
 Host& host();
 
+// The ends of passes a press (a key down, a button change) must wait for
+// before input that could undo it is handed over: the program acts on what a
+// pass finds when it looks, and a press taken in the middle of a pass came
+// after that pass looked, so the next one must look first.
+constexpr int pass_ends_before_release(bool taken_at_end_of_pass) { return taken_at_end_of_pass ? 1 : 2; }
+
 }  // namespace pc

@@ -95,24 +95,40 @@ TEST_F(ConsoleHostTest, MakesBreaksAndBufferEntriesAsAPcKeyboardSendsThem) {
     EXPECT_EQ(port_bytes, (std::vector<uint8_t>{0x9E}));
 }
 
-TEST_F(ConsoleHostTest, AReleaseInTheSameBatchAsItsPressWaitsForTheEndOfAPass) {
-    console::ConsoleInput input;
-    input.add(key_input(true, 0x1E));
-    input.add(key_input(false, 0x1E));
-    input.add(key_input(true, 0x30));
-    EXPECT_TRUE(input.deliver(false));
-    EXPECT_EQ(port_bytes, (std::vector<uint8_t>{0x1E}));
-    EXPECT_FALSE(input.deliver(false));  // a pause in the middle of the pass
-    EXPECT_TRUE(input.deliver(true));
-    EXPECT_EQ(port_bytes, (std::vector<uint8_t>{0x1E, 0x9E, 0x30}));
-    EXPECT_TRUE(input.empty());
+// The menu acts on the last keyboard byte a pass finds when it looks: a
+// release handed over before a pass has looked since its press hides it.
+TEST_F(ConsoleHostTest, AReleaseWaitsUntilAPassHasLookedSinceItsPress) {
+    struct Case {
+        const char* name;
+        bool pressed_at_pass_end;
+        int ends_before_release;
+    } cases[] = {
+        {"taken at a pass's end: the next pass looks", true, 1},
+        {"taken in a pause inside a pass, which had looked", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port_bytes.clear();
+        console::ConsoleInput input;
+        input.add(key_input(true, 0x1E));
+        input.add(key_input(false, 0x1E));
+        input.add(key_input(true, 0x30));
+        EXPECT_TRUE(input.deliver(c.pressed_at_pass_end));
+        EXPECT_EQ(port_bytes, (std::vector<uint8_t>{0x1E}));
+        EXPECT_FALSE(input.deliver(false));  // a pause in the middle of the pass
+        for (int end = 1; end < c.ends_before_release; ++end) EXPECT_FALSE(input.deliver(true));
+        EXPECT_TRUE(input.deliver(true));
+        EXPECT_EQ(port_bytes, (std::vector<uint8_t>{0x1E, 0x9E, 0x30}));
+        EXPECT_TRUE(input.empty());
+        buffer_entries();
+    }
 }
 
-TEST_F(ConsoleHostTest, AClickIsHeldForOnePassAndCellsBecomeVirtualPixels) {
+TEST_F(ConsoleHostTest, AClickIsHeldUntilAPassHasLookedAndCellsBecomeVirtualPixels) {
     console::ConsoleInput input;
     input.add(mouse_input(10, 5, 1));
     input.add(mouse_input(10, 5, 0));
-    input.deliver(false);
+    input.deliver(true);
     EXPECT_EQ(pc::mouse_driver().buttons, 1);
     EXPECT_EQ(pc::mouse_driver().x, 80);
     EXPECT_EQ(pc::mouse_driver().y, 40);

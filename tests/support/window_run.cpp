@@ -151,19 +151,36 @@ bool wait_for(const std::function<bool()>& condition, int timeout_ms) {
     return condition();
 }
 
-void push_key(SDL_Scancode scancode, bool down) {
+namespace {
+
+SDL_Event key_event(SDL_Scancode scancode, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
+    return event;
+}
+
+}  // namespace
+
+void push_key(SDL_Scancode scancode, bool down) {
+    SDL_Event event = key_event(scancode, down);
     SDL_PushEvent(&event);
 }
 
-void tap_key(SDL_Scancode scancode, int hold_ms) {
-    push_key(scancode, true);
-    sleep_ms(hold_ms);
-    push_key(scancode, false);
+void push_keys(const std::vector<std::pair<SDL_Scancode, bool>>& changes) {
+    std::vector<SDL_Event> events;
+    for (const auto& [scancode, down] : changes) events.push_back(key_event(scancode, down));
+    // SDL_PushEvent would wake the launcher at the first; this adds them
+    // to the queue under one lock, and an event of no meaning wakes it.
+    SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0, 0);
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
 }
+
+void tap_key(SDL_Scancode scancode) { push_keys({{scancode, true}, {scancode, false}}); }
 
 namespace {
 

@@ -46,7 +46,11 @@ void sleep_ms(int milliseconds);
 // Waits until the condition holds, at most timeout_ms; false when it never did.
 bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000);
 void push_key(SDL_Scancode scancode, bool down);
-void tap_key(SDL_Scancode scancode, int hold_ms = 80);
+// Presses and releases in one step: the launcher sees all or none of them,
+// so a loaded machine cannot hold a key past its typematic delay between
+// the two (its repeat would answer the next question).
+void push_keys(const std::vector<std::pair<SDL_Scancode, bool>>& changes);
+void tap_key(SDL_Scancode scancode);
 // The pointer to the middle of a text cell (from 1), then a left click there,
 // the button held hold_ms (0: the press and release pushed together, as a
 // touchpad's tap arrives). The window's first size.

@@ -88,28 +88,31 @@ void watch_for_menu(const window::Drawn& drawn) {
     watch_quit(*drawn.display);
 }
 
-// The X window's size as the server has it, asked on a connection of its own.
+// The X window's size as the server has it, asked on a connection of the
+// script's own.
 std::string window_size() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(child_host().sdl_window(), &info)) return "no window";
-    Display* display = XOpenDisplay(nullptr);
+    static Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return "no display";
     Window root;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
-    XCloseDisplay(display);
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-void alt_enter() {
-    push_key(SDL_SCANCODE_LALT, true);
-    push_key(SDL_SCANCODE_RETURN, true);
-    sleep_ms(50);
-    push_key(SDL_SCANCODE_RETURN, false);
-    push_key(SDL_SCANCODE_LALT, false);
-    sleep_ms(700);
+// Alt+Enter, then the window's size once the server has changed it (the
+// same size after 20 s: it never did).
+std::string alt_enter() {
+    std::string before = window_size(), after = before;
+    push_keys({{SDL_SCANCODE_LALT, true},
+               {SDL_SCANCODE_RETURN, true},
+               {SDL_SCANCODE_RETURN, false},
+               {SDL_SCANCODE_LALT, false}});
+    wait_for([&] { return (after = window_size()) != before; });
+    return after;
 }
 
 TEST(WindowXDisplay, AltEnterWithoutAWindowManagerCoversTheScreenAndComesBack) {
@@ -124,10 +127,8 @@ TEST(WindowXDisplay, AltEnterWithoutAWindowManagerCoversTheScreenAndComesBack) {
     WindowRun run = run_in_window({"-skip"}, dir.path(), watch_for_menu, [] {
         wait_for([] { return menu_shown.load(); });
         note("size " + window_size());
-        alt_enter();
-        note("size " + window_size());
-        alt_enter();
-        note("size " + window_size());
+        note("size " + alt_enter());
+        note("size " + alt_enter());
         answer_quit_with_yes();
     });
     EXPECT_EQ(run.exit_code, 0);

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Console input on its way to the PC. Events are queued as the console gives
-// them and handed over in order, except that a release of a key or a button
-// that went down since the last end of a pass waits for that end: each press
-// is seen by at least one pass of the launcher's polling loops, however
-// quickly it was let go.
+// them and handed over in order, except that the release of a key or a
+// button that went down waits until a pass has looked since: each press is
+// seen by at least one pass of the launcher's polling loops, however quickly
+// it was let go.
 #pragma once
 
 #include "hosts/console/console_keys.h"
 
 #include <cstdint>
 #include <deque>
-#include <set>
+#include <map>
 
 namespace console {
 
@@ -45,8 +45,11 @@ private:
 
     std::deque<InputEvent> queue_;
     ConsoleKeyboard keyboard_;
-    std::set<pc::PcKey> fresh_keys_;  // made since the last end of a pass
-    uint16_t fresh_buttons_ = 0;
+    bool at_pass_end_ = false;  // of the delivery under way
+    // Keys and buttons that went down, and the ends of passes their
+    // releases still wait for.
+    std::map<pc::PcKey, int> fresh_keys_;
+    std::map<uint16_t, int> fresh_buttons_;
     uint16_t buttons_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // Pacing of keys and mouse buttons for the polling launcher.
 #include "hosts/terminal/input_queue.h"
 
+#include "pc/host.h"
 #include "pc/pc.h"
 
 #include <algorithm>
@@ -208,7 +209,8 @@ std::vector<PcInput> InputQueue::next_step(bool end_of_pass, uint64_t now_ms) {
             last_x_ = input.x;
             last_y_ = input.y;
             if (input.buttons != delivered_buttons_) {
-                if ((input.buttons & ~delivered_buttons_) != 0) pass_ends_before_release_ = at_pass_end_ ? 1 : 2;
+                if ((input.buttons & ~delivered_buttons_) != 0)
+                    pass_ends_before_release_ = pc::pass_ends_before_release(at_pass_end_);
                 delivered_buttons_ = input.buttons;
                 break;
             }

@@ -345,6 +345,7 @@ void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     if (end_of_pass) pass_active_ = false;
     for (;;) {
         bool input = hand_over_events(end_of_pass);
+        if (repeating_key_let_go()) keyboard_.stop_repeat();
         input = keyboard_.repeat_due(now_ms()) || input;
         present();
         if (input) {
@@ -359,6 +360,14 @@ void WindowHost::idle(uint64_t wake_at_ms, bool end_of_pass) {
     }
 }
 
+// A key's release may wait for a pass (a long pause, as a curtain is): its
+// typematic ends when it was let go, or its repeats would answer for it.
+bool WindowHost::repeating_key_let_go() const {
+    for (const SDL_Event& event : waiting_)
+        if (event.type == SDL_KEYUP && pc_key_of(event.key.keysym.scancode) == keyboard_.repeating()) return true;
+    return false;
+}
+
 // Waits up to timeout_ms for an event, then takes every one there is.
 void WindowHost::take_events(int timeout_ms) {
     SDL_Event event;
@@ -368,17 +377,18 @@ void WindowHost::take_events(int timeout_ms) {
     while (SDL_PollEvent(&event)) waiting_.push_back(event);
 }
 
-// Hands the waiting events to the PC, up to the first that changes its
-// buttons. Returns whether the PC received input.
+// Hands the waiting events to the PC, up to the first that presses a key or
+// changes its buttons. Returns whether the PC received input.
 bool WindowHost::hand_over_events(bool end_of_pass) {
     bool input = false;
     while (!waiting_.empty() && passes_to_hold_ == 0) {
         SDL_Event event = waiting_.front();
         waiting_.pop_front();
         uint16_t buttons = pc::mouse_driver().buttons;
-        input = handle(event) || input;
-        // Seen by the pass under way only if it has not looked yet.
-        if (pc::mouse_driver().buttons != buttons) passes_to_hold_ = end_of_pass ? 1 : 2;
+        bool taken = handle(event);
+        input = taken || input;
+        if ((taken && event.type == SDL_KEYDOWN) || pc::mouse_driver().buttons != buttons)
+            passes_to_hold_ = pc::pass_ends_before_release(end_of_pass);
     }
     return input;
 }

@@ -85,6 +85,7 @@ private:
     TextLook look_now();
     void take_events(int timeout_ms);
     bool hand_over_events(bool end_of_pass);
+    bool repeating_key_let_go() const;
     bool handle(const SDL_Event& event);
     bool handle_key(const SDL_Event& event);
     bool pointer_moved(int x, int y);
@@ -112,9 +113,10 @@ private:
     std::vector<Pixel> pixels_;
 
     WindowKeyboard keyboard_;
-    // Events not yet handed to the PC: after a button changes, the rest
-    // waits until the program has had a whole pass to see it, so that a
-    // press and its release that arrive together are both seen.
+    // Events not yet handed to the PC: after a key goes down or a button
+    // changes, the rest waits until the program has had a whole pass to see
+    // it, so that a press and its release that arrive together are both
+    // seen (the menu acts on the last keyboard byte a pass finds).
     std::deque<SDL_Event> waiting_;
     int passes_to_hold_ = 0;
     uint16_t buttons_ = 0;

@@ -34,6 +34,9 @@ public:
     // Makes of the repeating key that are due; returns whether there were any.
     bool repeat_due(uint64_t now_ms);
     uint64_t next_repeat_ms() const { return repeating_ == pc::PcKey::None ? NO_REPEAT : next_repeat_ms_; }
+    pc::PcKey repeating() const { return repeating_; }
+    // The repeating key was let go, though its break is not sent yet.
+    void stop_repeat() { repeating_ = pc::PcKey::None; }
     // Breaks for every key still down (the window lost the keyboard).
     void release_all();
 
