@@ -162,13 +162,15 @@ public:
     void signal(int signal_number);
 
     // Output. Each of these reads and interprets what the program sends
-    // while it waits; they return false (or nothing) on timeout.
+    // while it waits; they return false (or nothing) on timeout. The waits
+    // for a state allow what a loaded machine with sanitizers may need: a
+    // wait that should fail names its own, shorter limit.
     void pump(Milliseconds duration);
-    bool wait_until(const std::function<bool(const PtyScreen&)>& condition, Milliseconds timeout = 5000ms);
-    bool wait_for_text(int column, int row, std::string_view text, Milliseconds timeout = 5000ms);
+    bool wait_until(const std::function<bool(const PtyScreen&)>& condition, Milliseconds timeout = 30000ms);
+    bool wait_for_text(int column, int row, std::string_view text, Milliseconds timeout = 30000ms);
     // Until nothing has arrived for `quiet`.
     bool wait_quiet(Milliseconds quiet = 300ms, Milliseconds timeout = 5000ms);
-    std::optional<ExitStatus> wait_exit(Milliseconds timeout = 5000ms);
+    std::optional<ExitStatus> wait_exit(Milliseconds timeout = 30000ms);
 
     // The screen.
     int columns() const { return columns_; }

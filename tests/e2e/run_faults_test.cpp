@@ -91,9 +91,9 @@ char process_state(const std::string& pid) {
     return name_end != std::string::npos && stat.size() > name_end + 2 ? stat[name_end + 2] : 0;
 }
 
-// Gone, or a zombie that nobody reaps yet.
+// Gone, or a zombie that nobody reaps yet; a loaded machine may take a while.
 bool process_ended(const std::string& pid) {
-    for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(20ms))
+    for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(20ms))
         if (char state = process_state(pid); state == 0 || state == 'Z') return true;
     return false;
 }

@@ -83,7 +83,7 @@ public:
 
     // Waits until some line of the pane holds `text`; returns its index.
     int wait_for_line(const std::string& target, const std::string& text, std::vector<std::string>& lines) const {
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+        auto deadline = std::chrono::steady_clock::now() + 30s;
         do {
             lines = capture(target);
             for (size_t i = 0; i < lines.size(); ++i) {

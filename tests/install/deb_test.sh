@@ -9,6 +9,7 @@ build=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_help.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
     fail "cpack: $(tail -n 20 "$scratch/cpack.log")"
@@ -44,11 +45,5 @@ grep -q "/brk2lnch/brk2lnch-window\.so\$" <<<"$contents" || fail "the window's m
 # The packaged launcher finds the window's module from /usr/games, and
 # links no SDL itself.
 ! ldd "$scratch/unpacked/usr/games/brk2lnch" | grep -q libSDL2 || fail "the packaged brk2lnch links SDL"
-# The window stays on the help until a key, which nobody presses here; the
-# same text went into the pipe meanwhile.
-status=0
-out=$(cd "$build/demo-game" && BRK2LNCH_HOST=window SDL_VIDEODRIVER=offscreen \
-      timeout 5 "$scratch/unpacked/usr/games/brk2lnch" -? </dev/null) || status=$?
-[ "$status" -eq 124 ] || fail "the packaged brk2lnch -? in the window ended with $status, not waiting for a key: $out"
-[[ $out == *"-skip : skips"* ]] || fail "the packaged brk2lnch -? in the window printed: $out"
+help_stays_in_window "$scratch/unpacked/usr/games/brk2lnch" "$build/demo-game" "the packaged brk2lnch"
 echo "$(basename "$deb") built, listed and lintian-clean"

@@ -11,6 +11,7 @@ build=$1 source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_help.sh"
 
 installed_files=(bin/brk2lnch bin/brk2lnch-dat share/man/man6/brk2lnch.6.gz share/man/man6/brk2lnch-dat.6.gz
                  share/doc/brk2lnch/README.md share/doc/brk2lnch/changelog.gz share/doc/brk2lnch/copyright
@@ -50,12 +51,7 @@ out=$(cd "$game" && "$usr/bin/brk2lnch" -? </dev/null) || fail "brk2lnch -? ende
 ! ldd "$usr/bin/brk2lnch" | grep -q libSDL2 || fail "brk2lnch links SDL: $(ldd "$usr/bin/brk2lnch")"
 for prefix in /usr /opt/brk2lnch; do
     program="$scratch/root-${prefix//\//_}$prefix/bin/brk2lnch"
-    # The window stays on the help until a key, which nobody presses here;
-    # the same text went into the pipe meanwhile.
-    status=0
-    out=$(cd "$game" && BRK2LNCH_HOST=window SDL_VIDEODRIVER=offscreen timeout 5 "$program" -? </dev/null) || status=$?
-    [ "$status" -eq 124 ] || fail "brk2lnch -? in the window under $prefix ended with $status, not waiting for a key: $out"
-    [[ $out == *"-skip : skips"* ]] || fail "brk2lnch -? in the window under $prefix printed: $out"
+    help_stays_in_window "$program" "$game" "brk2lnch under $prefix"
 done
 
 for page in brk2lnch brk2lnch-dat; do

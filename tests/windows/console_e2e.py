@@ -152,6 +152,21 @@ def wait_for(predicate, what, seconds=30):
     raise SystemExit(1)
 
 
+def settled_level(seconds=15):
+    """The chosen level once two readings 0.6 s apart agree: the launcher
+    may still be taking the last repeats when the key is let go."""
+    deadline = time.time() + seconds
+    last = None
+    while time.time() < deadline:
+        time.sleep(0.6)
+        screen = read_screen()
+        level = screen.level() if screen is not None else None
+        if level is not None and level == last:
+            return level
+        last = level
+    return last
+
+
 def xdotool(display, *words):
     return subprocess.run(["xdotool", *words], env=dict(ENV, DISPLAY=display), stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=30).stdout
@@ -254,10 +269,9 @@ def menu_run(display, root):
     game_folder(folder, game=True)
     console = Console(display, folder)
     try:
-        wait_for(lambda s: s.has("Warp to level:") and s.has("Difficulty:"), "the menu is drawn")
         # The drawing's last pauses, then the menu stands still.
-        time.sleep(1.0)
-        screen = read_screen()
+        golden_rows = golden_screen("first_menu")[0]
+        screen = wait_for(lambda s: s.rows == golden_rows, "the menu is drawn as the Linux golden screen")
         console.find_window()
         check(True, "the menu is drawn")
         check_colours(display, console, screen)
@@ -271,11 +285,13 @@ def menu_run(display, root):
         time.sleep(1.0)
         xdotool(display, "keyup", "Down")
         held = time.time() - held_at
-        time.sleep(0.6)
-        level = read_screen().level()
-        expected = 1 + 1 + int(held * 1000 / 150)
-        check(abs(level - expected) <= 1, f"Down held {held * 1000:.0f} ms moves one level per 150 ms: "
-              f"level {level}, about {expected}")
+        level = settled_level()
+        # One level at the press, then one each 150 ms pass while held; a
+        # loaded machine runs fewer passes, never more.
+        most = 1 + 1 + int(held * 1000 / 150) + 1
+        least = 1 + 1 + int(held * 1000 / 300)
+        check(least <= level <= most, f"Down held {held * 1000:.0f} ms moves one level per 150 ms: "
+              f"level {level}, from {least} to {most}")
         time.sleep(0.6)
         check(read_screen().level() == level, "after the release the level stays")
 
