@@ -76,7 +76,9 @@ TEST(FarTerminal, TheFadeGoesOutStepByStep) {
     int frames = 0;
     for (size_t at = s.output().find("\x1b[c", first); at != std::string::npos; at = s.output().find("\x1b[c", at + 1))
         ++frames;
-    EXPECT_GE(frames, 8) << "frames during the 2 s fade";
+    // About 13 fit with answers 150 ms late; a host that waits for the fade
+    // to end sends one. A loaded machine may send fewer than 13.
+    EXPECT_GE(frames, 4) << "frames during the 2 s fade";
 }
 
 }  // namespace

@@ -295,10 +295,12 @@ TEST_F(TerminalTest, AHeldKeyWithoutReleasesMovesWhileItRepeatsAndStopsSoonAfter
             if (i + 1 < c.repeats) s->pump(33ms);
         }
         double held_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
-        s->pump(200ms);
+        // How soon it stops is timed on a clock of the test's own elsewhere;
+        // here, that it stops once the screen settles.
+        s->wait_quiet();
         int level = shown_level(*s);
         s->pump(600ms);
-        EXPECT_EQ(shown_level(*s), level) << "the list went on more than 200 ms after the last repeat";
+        EXPECT_EQ(shown_level(*s), level) << "the list went on after the last repeat";
         // The steps that fit in the hold and the release's gap after it (at
         // most 150 ms), one more or less; a loaded machine's passes may run long.
         EXPECT_GE(level - 1, static_cast<int>(held_ms / (c.step_ms * 1.5))) << s->describe();
@@ -377,8 +379,10 @@ TEST_F(TerminalTest, InALargerTerminalClicksLandOnTheCellsShown) {
 
 TEST_F(TerminalTest, TooSmallATerminalAsksFor80By25UntilResized) {
     auto s = start({"-skip"}, {}, 60, 20);
-    s->pump(1000ms);
-    EXPECT_TRUE(s->find_text("80")) << "no notice asking for 80 by 25\n" << s->describe();
+    EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text("80").has_value(); }))
+        << "no notice asking for 80 by 25\n"
+        << s->describe();
+    s->wait_quiet();
     EXPECT_FALSE(s->find_text("[X]")) << s->describe();
     EXPECT_FALSE(s->exit_status());
     s->resize(80, 25);

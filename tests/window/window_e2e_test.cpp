@@ -382,7 +382,7 @@ TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
         wait_for([] { return quit_question_shown(); });
         tap_key(SDL_SCANCODE_N);
         // After the curtain.
-        wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+        wait_for([] { return pointer_cell() == "1,1"; });
         sleep_ms(200);
         note("pointer-after-redraw " + pointer_cell());
         window::Area area = window::picture_area(window::WINDOW_WIDTH, window::WINDOW_HEIGHT);
@@ -402,7 +402,7 @@ TEST(WindowEndToEnd, EveryClickCountsWhereThePointerShowsAndNotInTheBars) {
         note(std::string("question-after-bar ") + (quit_question_shown() ? "shown" : "none"));
         if (quit_question_shown()) {
             tap_key(SDL_SCANCODE_N);
-            wait_for([] { return pointer_cell() == "1,1"; }, 3000);
+            wait_for([] { return pointer_cell() == "1,1"; });
         }
         // A wider one: over a side bar the PC's pointer stays put.
         resize_window(1000, 540);
