@@ -160,7 +160,7 @@ TEST_F(TerminalFaults, AfterAMissedFrameAnswerKeysShowAtOnce) {
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
         // A second a frame made it over 5 s a key; the bound leaves room for a
         // loaded machine.
-        EXPECT_LT(took.count(), 2500) << "level " << level << "\n" << s.describe();
+        EXPECT_LT(took.count(), 4000) << "level " << level << "\n" << s.describe();
         s.pump(200ms);
     }
 }

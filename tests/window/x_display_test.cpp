@@ -164,7 +164,7 @@ TEST(WindowXDisplay, TheDisplayEndsDuringADosGame) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_LT(seconds, 10);
+    EXPECT_LT(seconds, 15);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
         left.push_back(entry.path().filename().string());

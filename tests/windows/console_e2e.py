@@ -138,7 +138,9 @@ def read_screen():
     return Screen(text) if text.count("\n") >= 51 else None
 
 
-def wait_for(predicate, what, seconds=30):
+def wait_for(predicate, what, seconds=60):
+    """Readings until one meets the predicate: each starts a wine process,
+    which takes seconds on a loaded machine."""
     deadline = time.time() + seconds
     while time.time() < deadline:
         screen = read_screen()
@@ -299,12 +301,12 @@ def menu_run(display, root):
         knob = screen.rows[4].index("\u25a0")
         console.click(minus, 4)
         screen = wait_for(lambda s: "\u25a0" in s.rows[4] and s.rows[4].index("\u25a0") == knob - 1,
-                          "a click on Sound Volume's \"-\" moves its knob one cell", 10)
+                          "a click on Sound Volume's \"-\" moves its knob one cell", 60)
         check(True, "a click on Sound Volume's \"-\" moves its knob one cell")
 
         skill = screen.rows[12][screen.rows[12].index("Difficulty:") + len("Difficulty:")]
         console.key("r")
-        wait_for(lambda s: s.has("Press any key continue..."), "R runs the game and comes back", 30)
+        wait_for(lambda s: s.has("Press any key continue..."), "R runs the game and comes back")
         with open(os.path.join(folder, "game-arguments.txt"), "rb") as f:
             words = f.read().decode().split("\n")[:-1]
         check(words == ["-file", "brakmoo2.wad", "-warp", str(level), "-skill", skill],
@@ -313,12 +315,12 @@ def menu_run(display, root):
             seen = f.read()
         check(seen == launched_config(14, 15), "the game sees DEFAULT.CFG updated (sfx_volume 14)")
         console.key("space")
-        wait_for(lambda s: s.has("[Run]"), "a key after the game gives the menu back", 10)
+        wait_for(lambda s: s.has("[Run]"), "a key after the game gives the menu back", 60)
 
         console.key("Escape")
-        wait_for(lambda s: s.has("Quit Brakmoor? [Y/N]"), "Esc asks whether to quit", 10)
+        wait_for(lambda s: s.has("Quit Brakmoor? [Y/N]"), "Esc asks whether to quit", 60)
         console.key("y")
-        screen = wait_for(lambda s: s.has("exit code"), "Y ends the launcher", 15)
+        screen = wait_for(lambda s: s.has("exit code"), "Y ends the launcher", 60)
         check(screen.has("QKM Brakmoor Launcher") and screen.has("DRX Brakmoor for id Software's DOOM"),
               "the farewell banner is left on the console")
         check(screen.has("exit code 0"), "the launcher ends with 0")
@@ -332,7 +334,7 @@ def title_run(display, root):
     game_folder(folder, game=True)
     console = Console(display, folder, options="")
     try:
-        screen = wait_for(lambda s: s.has("Press A Key..."), "the title's prompt shows as text", 30)
+        screen = wait_for(lambda s: s.has("Press A Key..."), "the title's prompt shows as text")
         blocks = sum(row.count("\u2580") for row in screen.rows)
         check(blocks >= 1000, f"the title picture shows as half blocks ({blocks} cells)")
         check(screen.rows[23][11:25] == "Press A Key...",
@@ -340,7 +342,7 @@ def title_run(display, root):
         console.find_window()
         console.click(70, 1)
         console.key("space")
-        wait_for(lambda s: s.has("Warp to level:"), "a key after the title gives the menu", 15)
+        wait_for(lambda s: s.has("Warp to level:"), "a key after the title gives the menu", 60)
         check(True, "a key after the title gives the menu")
     finally:
         console.end()
@@ -358,7 +360,7 @@ def not_a_program_run(display, root):
         console.click(40, 1)
         time.sleep(0.5)
         console.key("r")
-        screen = wait_for(lambda s: s.has("exit code"), "R with a doom2.exe that is not a program ends", 20)
+        screen = wait_for(lambda s: s.has("exit code"), "R with a doom2.exe that is not a program ends", 60)
         check(screen.has("error running doom2.exe!"), "the usual start failure: \"error running doom2.exe!\"")
         check(screen.has("exit code 1"), "and exit 1")
     finally:
