@@ -171,4 +171,38 @@ TEST(WindowXDisplay, TheDisplayEndsDuringADosGame) {
     EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// Xlib's answer to a protocol error is to end the program. SDL puts back the
+// handler it found at its start when it ends; one set only after SDL's start
+// left Xlib's own from there on: an error still on its way when the window
+// closed (a wake-up sent to a window just gone) ended a clean exit with 1.
+TEST(WindowXDisplay, AnXErrorAsTheWindowEndsDoesNotEndTheLauncher) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no Xvfb";
+    Environment environment;
+    environment.set("SDL_VIDEODRIVER", "x11");
+    environment.set("DISPLAY", display.name());
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        window::WindowHost host;
+        std::string error;
+        if (!host.connect(error)) _exit(3);
+        host.video_mode_changed();           // the window opens
+        push_key(SDL_SCANCODE_SPACE, true);  // the key its last screen waits for
+        host.finish();
+        Display* late = XOpenDisplay(nullptr);
+        if (late == nullptr) _exit(4);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.format = 32;
+        XSendEvent(late, 0x3ffffff, False, NoEventMask, &event);  // no such window: BadWindow
+        XSync(late, False);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: Xlib's handler ended it";
+}
+
 }  // namespace

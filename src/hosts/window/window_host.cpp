@@ -72,6 +72,18 @@ uint16_t button_bit(uint8_t sdl_button) {
     }
 }
 
+// Xlib's default answer to a protocol error (a request on a window that has
+// just gone: BadWindow) is to end the program; here such an error is
+// harmless, and the launcher goes on. Set before SDL starts its video: SDL
+// puts back the handler it found there when it ends, and an error still on
+// its way then (a wake-up sent to a window just gone) would end a clean exit.
+// A display that dies is another handler's (the I/O error), and ends the run.
+void go_on_after_x_errors() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+#endif
+}
+
 // Whether the OpenGL that SDL draws with here is a software rasteriser.
 bool opengl_is_software() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
@@ -100,6 +112,10 @@ bool only_software_opengl() {
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        // Xlib's own ending would run the launcher's exit handlers here.
+        XSetIOErrorHandler([](Display*) -> int { _exit(1); });
+#endif
         char answer = opengl_is_software() ? 's' : 'h';
         _exit(write(ends[1], &answer, 1) == 1 ? 0 : 1);
     }
@@ -155,6 +171,7 @@ bool WindowHost::connect(std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A menu left open must not keep the desktop from blanking or locking.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    go_on_after_x_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -183,19 +200,12 @@ void WindowHost::video_mode_changed() {
     repaint_due_ = true;
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-// Xlib's default answer to a protocol error (a request on a window that has
-// just gone: BadWindow) is to end the program; here such an error is
-// harmless, and the launcher goes on. A display that dies is another
-// handler's (the I/O error), and ends the run as before.
-static int ignore_x_error(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
-#endif
-
 void WindowHost::open_window() {
     if (window_ != nullptr || !connected_) return;
     // Asked only now, so that a run that never opens the window (the help
     // into a pipe) does not pay for it; the child connects on its own.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    go_on_after_x_errors();
     choose_renderer();
     // An X server left without clients (an Xvfb of a test) resets and
     // refuses connections for a moment.
@@ -206,10 +216,9 @@ void WindowHost::open_window() {
         std::fprintf(stderr, "brk2lnch: the window cannot be opened: %s\n", SDL_GetError());
         _exit(1);
     }
-#if defined(SDL_VIDEO_DRIVER_X11)
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetErrorHandler(ignore_x_error);
-#endif
+    // SDL's own handler, put in at its start, resets the screen's mode on
+    // any error before it passes the error on.
+    go_on_after_x_errors();
     window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                                WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
