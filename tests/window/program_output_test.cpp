@@ -120,8 +120,9 @@ TEST(ProgramOutput, AChildLeftWritingDoesNotHoldTheLauncher) {
     // run: the output and the thread are then left behind.
     auto* output = new window::ProgramOutput;
     ASSERT_TRUE(output->catch_output());
-    // The leftover loop ends on its own once nobody reads the pipe.
-    const char* argv[] = {"/bin/sh", "-c", "(while :; do echo tick; sleep 0.01; done) & echo out", nullptr};
+    // The leftover loop ends on its own once nobody reads the pipe. It
+    // starts after "out": started first, a loaded machine may run it first.
+    const char* argv[] = {"/bin/sh", "-c", "echo out; (while :; do echo tick; sleep 0.01; done) &", nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     int status = 0;
