@@ -35,7 +35,7 @@ protected:
     }
 
     static void expect_ended(PtyScreen& s, int code) {
-        auto status = s.wait_exit(10000ms);
+        auto status = s.wait_exit();
         ASSERT_TRUE(status) << s.describe();
         EXPECT_TRUE(status->exited);
         EXPECT_EQ(status->code, code);

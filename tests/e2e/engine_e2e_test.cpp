@@ -130,7 +130,7 @@ TEST_P(RealEngine, RunPlaysTheChosenGameAndTheEngineReadsTheFourValues) {
     ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 60000ms))
         << s.describe() << read_file(records.file("play.out")) << read_file(records.file("config.out"));
     s.send(" ");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_EQ(status->code, 0);
 

@@ -63,7 +63,7 @@ TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
     launch.replies = e2e::Replies::xterm();
     PtyScreen s(launch);
 
-    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("[X]───") && shows_level(p, 1); }, 10s))
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("[X]───") && shows_level(p, 1); }))
         << s.describe();
     s.wait_quiet();
     EXPECT_GE(s.modes().mouse_reporting, 1000) << "screen did not pass the mouse on";
@@ -77,7 +77,7 @@ TEST(GnuScreenTest, MenuKeysAndEscThenYInsideGnuScreen) {
     s.send(e2e::keys::escape);
     s.pump(500ms);
     s.send("y");
-    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("exit status").has_value(); }, 10s))
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("exit status").has_value(); }))
         << s.describe();
     s.wait_quiet();
     auto status = s.find_text("exit status");

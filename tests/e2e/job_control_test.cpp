@@ -71,7 +71,7 @@ TEST(JobControl, StoppedAndContinuedAtEachWaitTheLauncherGivesTheTerminalBackAnd
         launch.directory = dir.path();
         launch.replies = e2e::Replies::xterm();
         PtyScreen s(launch);
-        ASSERT_TRUE(s.wait_until(wait.keys_to_reach.empty() ? wait.shown : menu_ready, 10000ms)) << s.describe();
+        ASSERT_TRUE(s.wait_until(wait.keys_to_reach.empty() ? wait.shown : menu_ready)) << s.describe();
         s.send(wait.keys_to_reach);
         ASSERT_TRUE(s.wait_until(wait.shown)) << s.describe();
         s.wait_quiet();
@@ -109,7 +109,7 @@ TEST(JobControl, AStopNoHandlerSawLeavesTheKeyboardFlagsPushedOnce) {
     launch.directory = dir.path();
     launch.replies = e2e::Replies::kitty();
     PtyScreen s(launch);
-    ASSERT_TRUE(s.wait_until(menu_ready, 10000ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     s.wait_quiet();
     ASSERT_EQ(kill(s.pid(), SIGSTOP), 0);
     s.pump(200ms);

@@ -49,8 +49,7 @@ protected:
     e2e::Position run_game(PtyScreen& s) {
         s.send("r");
         EXPECT_TRUE(s.wait_for_text(29, 13, "Running Brakmoor......")) << s.describe();
-        EXPECT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
-            << s.describe();
+        EXPECT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); })) << s.describe();
         EXPECT_EQ(read_file(dir.file(GAME_ARGUMENTS_RECORD)), "-file\nbrakmoo2.wad\n-warp\n1\n-skill\n1\n");
         return s.find_text(PROMPT).value_or(e2e::Position{});
     }
@@ -122,7 +121,7 @@ TEST_F(LaunchE2e, NoGameInTheFolderEndsWithTheErrorEvenWithOneOnThePath) {
     PtyScreen s(launch);
     ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     s.send("r");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
@@ -145,10 +144,10 @@ TEST_F(LaunchE2e, SigchldIgnoredByWhatStartedTheLauncherStillEndsTheWait) {
     launch.arguments = {"-c", "trap '' CHLD; exec '" + std::string(e2e::launcher_binary) + "' -skip -1"};
     launch.directory = dir.path();
     PtyScreen s(launch);
-    ASSERT_TRUE(s.wait_until(menu_ready, 10000ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     EXPECT_EQ(run_game(s), (e2e::Position{1, 1}));
     s.send(" ");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited && status->code == 0) << s.describe();
     expect_terminal_restored(s);
@@ -168,10 +167,9 @@ TEST_F(LaunchE2e, InterruptKeysDuringTheGameEndOnlyTheGame) {
         SCOPED_TRACE(static_cast<int>(key[0]));
         auto s = start_menu({"-skip"});
         s->send("r");
-        ASSERT_TRUE(s->wait_for_text(1, 1, "playing", 10000ms)) << s->describe();
+        ASSERT_TRUE(s->wait_for_text(1, 1, "playing")) << s->describe();
         s->send(key);
-        EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); }, 10000ms))
-            << s->describe();
+        EXPECT_TRUE(s->wait_until([](const PtyScreen& p) { return p.find_text(PROMPT).has_value(); })) << s->describe();
         EXPECT_FALSE(s->exit_status()) << s->describe();
         EXPECT_FALSE(std::filesystem::exists(dir.file(SURVIVED)));
         s->send(" ");

@@ -69,13 +69,13 @@ TEST(RunFaults, AFileSizeLimitLeavesThePaddingOutSaysSoAndTheGameStillRuns) {
     PtyScreen s(shell_launch(dir.path(), "ulimit -f 1"));
     ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     s.send("r");
-    ASSERT_TRUE(s.wait_until(at_prompt, 10000ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until(at_prompt)) << s.describe();
     EXPECT_EQ(s.row_text(1), "DEFAULT.CFG not saved: File too large") << s.describe();
     // The limit's signal has its default action again in the game.
     EXPECT_EQ(ignored_signals(read_file(dir.file(GAME_SIGNALS_RECORD))) & (1ull << (SIGXFSZ - 1)), 0u)
         << read_file(dir.file(GAME_SIGNALS_RECORD));
     s.send(" ");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited && status->code == 0) << s.describe();
     expect_terminal_plain(s);
@@ -140,8 +140,7 @@ protected:
     void run_dosbox(PtyScreen& s) {
         ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
         s.send("r");
-        ASSERT_TRUE(
-            s.wait_until([&](const PtyScreen&) { return !read_file(stand_ins.file(DOSBOX_PID)).empty(); }, 10000ms))
+        ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return !read_file(stand_ins.file(DOSBOX_PID)).empty(); }))
             << s.describe();
     }
     std::string dosbox_pid() const {
@@ -203,14 +202,12 @@ TEST(RunFaults, SigtermDuringAWrapperGameEndsTheEngineItStarted) {
         PtyScreen s(launch);
         ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
         s.send("r");
-        ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return std::filesystem::exists(pids); }, 10000ms))
-            << s.describe();
+        ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return std::filesystem::exists(pids); })) << s.describe();
         std::string wrapper, engine;
         std::istringstream(read_file(pids)) >> wrapper >> engine;
         ASSERT_EQ(kill(launcher_of(s.pid()), SIGTERM), 0);
         const std::string ended = "status=" + std::to_string(128 + SIGTERM);
-        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); }, 10000ms))
-            << s.describe();
+        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); })) << s.describe();
         expect_terminal_plain(s);
         if (!c.pipe_to.empty()) {
             EXPECT_TRUE(s.find_text("the rest of the job ran on")) << s.describe();
@@ -251,8 +248,7 @@ TEST_F(DosboxFaults, SigtermOrSighupEndsDosboxAndTheRunsFilesWithTheLauncher) {
         run_dosbox(s);
         ASSERT_EQ(kill(launcher_of(s.pid()), signal_number), 0);
         const std::string ended = "status=" + std::to_string(128 + signal_number);
-        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); }, 10000ms))
-            << s.describe();
+        EXPECT_TRUE(s.wait_until([&](const PtyScreen& p) { return p.find_text(ended).has_value(); })) << s.describe();
         expect_terminal_plain(s);
         expect_nothing_left();
     }
@@ -269,7 +265,7 @@ TEST_F(DosboxFaults, AFileSizeLimitFailsTheDosStartAndLeavesNothing) {
     PtyScreen s(limited);
     ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
     s.send("r");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited && status->code == 1) << s.describe();
     EXPECT_EQ(s.row_text(1), "DEFAULT.CFG not saved: File too large") << s.describe();
@@ -290,10 +286,10 @@ TEST_F(DosboxFaults, DosboxsPriorityIsItsOwn) {
                     stand_ins.file("launcher-nice.txt") + "'");
     PtyScreen s(launch());
     run_dosbox(s);
-    ASSERT_TRUE(s.wait_until(at_prompt, 10000ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until(at_prompt)) << s.describe();
     EXPECT_EQ(read_file(stand_ins.file("launcher-nice.txt")), std::to_string(getpriority(PRIO_PROCESS, 0)));
     s.send(" ");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited && status->code == 0);
     expect_terminal_plain(s);
@@ -309,7 +305,7 @@ TEST_F(DosboxFaults, CtrlCEndsDosboxAndCtrlZStopsItWithTheLauncher) {
     PtyScreen interrupted(launch());
     run_dosbox(interrupted);
     interrupted.send(e2e::keys::ctrl_c);
-    ASSERT_TRUE(interrupted.wait_exit(10000ms)) << interrupted.describe();
+    ASSERT_TRUE(interrupted.wait_exit()) << interrupted.describe();
     EXPECT_EQ(interrupted.row_text(1), "doom2.exe is a DOS program: DOSBox ended by signal 2 (Interrupt)")
         << interrupted.describe();
     expect_terminal_plain(interrupted);
@@ -324,7 +320,7 @@ TEST_F(DosboxFaults, CtrlCEndsDosboxAndCtrlZStopsItWithTheLauncher) {
     PtyScreen s(job);
     run_dosbox(s);
     s.send("\x1a");  // Ctrl-Z
-    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("job-stopped").has_value(); }, 10000ms))
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("job-stopped").has_value(); }))
         << s.describe();
     // The shell may see the launcher stop before the system shows DOSBox
     // stopped; under load that takes a while.
@@ -335,9 +331,9 @@ TEST_F(DosboxFaults, CtrlCEndsDosboxAndCtrlZStopsItWithTheLauncher) {
     s.send("\n");  // the shell's fg
     ASSERT_TRUE(s.wait_until([&](const PtyScreen&) { return process_state(dosbox_pid()) != 'T'; })) << s.describe();
     write_file(go, "");
-    ASSERT_TRUE(s.wait_until(at_prompt, 10000ms)) << s.describe();
+    ASSERT_TRUE(s.wait_until(at_prompt)) << s.describe();
     s.send(" ");
-    auto status = s.wait_exit(10000ms);
+    auto status = s.wait_exit();
     ASSERT_TRUE(status) << s.describe();
     EXPECT_TRUE(status->exited && status->code == 0);
     expect_nothing_left();

@@ -59,10 +59,10 @@ TEST(ScreenTest, LauncherLeavesTitleAndStatusLineAsTheyWere) {
     ScreenSession session(dir);
     e2e::PtyScreen& s = session.terminal();
     const std::string status = "[][game]";
-    ASSERT_TRUE(s.wait_for_text(1, 26, status, 10s)) << s.describe();
+    ASSERT_TRUE(s.wait_for_text(1, 26, status)) << s.describe();
 
     s.send("\r");
-    ASSERT_TRUE(s.wait_for_text(4, 17, "Warp to level: 1   Control:", 10s)) << s.describe();
+    ASSERT_TRUE(s.wait_for_text(4, 17, "Warp to level: 1   Control:")) << s.describe();
     s.wait_quiet();
     EXPECT_EQ(s.row_text(26), status) << "while the menu runs\n" << s.describe();
 

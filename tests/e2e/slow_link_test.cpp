@@ -66,11 +66,10 @@ TEST(FarTerminal, TheFadeGoesOutStepByStep) {
     launch.replies = e2e::Replies::xterm();
     launch.answer_delay_ms = 150;
     PtyScreen s(launch);
-    ASSERT_TRUE(
-        s.wait_until([](const PtyScreen& p) { return p.output().find("\x1b[48;5;") != std::string::npos; }, 10s))
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.output().find("\x1b[48;5;") != std::string::npos; }))
         << s.describe();
     size_t first = s.output().find("\x1b[48;5;");
-    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("Press A Key...").has_value(); }, 10s))
+    ASSERT_TRUE(s.wait_until([](const PtyScreen& p) { return p.find_text("Press A Key...").has_value(); }))
         << s.describe();
     // Each frame goes out with a device attributes query after it.
     int frames = 0;

@@ -39,7 +39,7 @@ TEST(StandardStreams, ClosedOnesAreTheNullDeviceWhileTheLauncherRuns) {
         launch.arguments = {"-c", "exec '" + std::string(e2e::launcher_binary) + "' -skip " + c.closing};
         launch.directory = dir.path();
         PtyScreen s(launch);
-        ASSERT_TRUE(s.wait_until(menu_ready, 10000ms)) << s.describe();
+        ASSERT_TRUE(s.wait_until(menu_ready)) << s.describe();
         for (int fd : c.closed) EXPECT_EQ(file_of(s.pid(), fd), "/dev/null") << "fd " << fd;
         s.send("\x1b");
         ASSERT_TRUE(s.wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s.describe();

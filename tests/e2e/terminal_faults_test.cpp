@@ -37,7 +37,7 @@ protected:
         launch.directory = dir.path();
         launch.replies = replies;
         auto s = std::make_unique<PtyScreen>(launch);
-        EXPECT_TRUE(s->wait_until(menu_ready, 20s)) << s->describe();
+        EXPECT_TRUE(s->wait_until(menu_ready)) << s->describe();
         EXPECT_TRUE(s->wait_quiet());
         return s;
     }

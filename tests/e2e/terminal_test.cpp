@@ -415,7 +415,7 @@ TEST_F(TerminalTest, APasteIsNoTypingAndAFloodFillsOnlyTheKeyboardBuffer) {
     s->send(e2e::keys::escape);
     ASSERT_TRUE(s->wait_for_text(30, 13, "Quit Brakmoor? [Y/N]")) << s->describe();
     s->send("y");
-    auto status = s->wait_exit(5000ms);
+    auto status = s->wait_exit();
     ASSERT_TRUE(status) << s->describe();
     EXPECT_EQ(status->code, 0);
 }

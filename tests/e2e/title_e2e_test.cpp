@@ -90,7 +90,7 @@ TEST(TitleTypeAhead, KeysTypedDuringTheFadeAreTheTitlesNotTheMenus) {
     ASSERT_TRUE(screen.wait_until(shows_picture)) << screen.describe();
     screen.send("x");
     screen.send(e2e::keys::down);
-    ASSERT_TRUE(screen.wait_until(menu_ready, 8s)) << screen.describe();
+    ASSERT_TRUE(screen.wait_until(menu_ready)) << screen.describe();
     ASSERT_TRUE(screen.wait_quiet(400ms));
     EXPECT_TRUE(screen.has_text(4, 17, "Warp to level: 1 ")) << screen.describe();
 }
@@ -158,7 +158,7 @@ TEST(TitleSixels, AKeyDuringTheFadeLeavesAnIdleMenu) {
         << screen.describe();
     screen.pump(300ms);
     screen.send(" ");
-    ASSERT_TRUE(screen.wait_until(menu_ready, 8s)) << screen.describe();
+    ASSERT_TRUE(screen.wait_until(menu_ready)) << screen.describe();
     ASSERT_TRUE(screen.wait_quiet(400ms));
     long before = cpu_ticks(screen.pid());
     screen.pump(1500ms);
