@@ -159,15 +159,11 @@ bool fade_figures(const std::string& folder, const char* driver) {
 // In a child of its own: the host without the launcher, frames presented
 // one after another, each redrawn in full.
 double frame_ms(int width, int height, uint8_t mode) {
-    int ends[2];
-    if (pipe(ends) != 0) return -1;
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
+    return figure_from_a_child([&] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
         window::WindowHost* host = window::install_window_host(error);
-        if (host == nullptr) std::_Exit(1);
+        if (host == nullptr) return -1.0;
         pc::set_video_mode(mode);
         for (int i = 0; i < pc::TEXT_ROWS * pc::TEXT_COLUMNS; ++i)
             pc::display().text[i / 80][i % 80] = pc::Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
@@ -176,16 +172,8 @@ double frame_ms(int width, int height, uint8_t mode) {
         host->present_now();
         auto start = Clock::now();
         for (int frame = 0; frame < FRAMES; ++frame) host->present_now();
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES;
-        if (write(ends[1], &ms, sizeof ms) != sizeof ms) std::_Exit(1);
-        std::_Exit(0);
-    }
-    close(ends[1]);
-    double ms = -1;
-    if (read(ends[0], &ms, sizeof ms) != sizeof ms) ms = -1;
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    return ms;
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FRAMES;
+    });
 }
 
 bool frame_figures() {

@@ -104,6 +104,23 @@ std::vector<std::string> read_record(const std::string& path) {
 
 }  // namespace
 
+double figure_from_a_child(const std::function<double()>& measure) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        double figure = measure();
+        std::_Exit(write(ends[1], &figure, sizeof figure) == sizeof figure ? 0 : 1);
+    }
+    close(ends[1]);
+    double figure = -1;
+    if (child < 0 || read(ends[0], &figure, sizeof figure) != sizeof figure) figure = -1;
+    close(ends[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return figure;
+}
+
 std::vector<std::string> WindowRun::tagged(const std::string& tag) const {
     std::vector<std::string> found;
     for (const std::string& line : notes)

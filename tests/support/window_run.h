@@ -38,6 +38,10 @@ WindowRun run_in_window(const std::vector<std::string>& arguments, const std::st
                         std::function<void(const window::Drawn&)> observe, std::function<void()> script,
                         const WindowRunOptions& options = {});
 
+// `measure` in a child process of its own (a fresh host, no launcher),
+// its figure brought back; -1 when the child failed.
+double figure_from_a_child(const std::function<double()>& measure);
+
 // For the child's observer and script.
 void note(const std::string& line);
 uint64_t child_now_ms();

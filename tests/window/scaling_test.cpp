@@ -4,11 +4,10 @@
 #include "hosts/window/picture.h"
 #include "hosts/window/window_host.h"
 #include "pc/pc.h"
+#include "support/window_run.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,17 +73,14 @@ double uneven_widths(const std::vector<uint32_t>& shown, int width, const window
 
 // In a child of its own: the host alone, stripes in mode 0x13, one picture.
 double measured_in_window(int width, int height, bool columns) {
-    int ends[2];
-    if (pipe(ends) != 0) return -1;
-    pid_t child = fork();
-    if (child == 0) {
+    return figure_from_a_child([&] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // The offscreen driver's OpenGL keeps its first size.
         setenv("SDL_RENDER_DRIVER", "software", 1);
         unsetenv("BRK2LNCH_SCALE");
         std::string error;
         window::WindowHost* host = window::install_window_host(error);
-        if (host == nullptr) std::_Exit(1);
+        if (host == nullptr) return -1.0;
         pc::set_video_mode(pc::VIDEO_MODE_GRAPHICS);
         for (int i = 0; i < 3; ++i) pc::display().dac[1][i] = 63;
         for (int i = 0; i < pc::GRAPHICS_WIDTH * pc::GRAPHICS_HEIGHT; ++i)
@@ -102,15 +98,8 @@ double measured_in_window(int width, int height, bool columns) {
         host->present_now();
         SDL_PumpEvents();
         host->present_now();
-        if (write(ends[1], &worst, sizeof worst) != sizeof worst) std::_Exit(1);
-        std::_Exit(0);
-    }
-    close(ends[1]);
-    double worst = -1;
-    if (read(ends[0], &worst, sizeof worst) != sizeof worst) worst = -1;
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    return worst;
+        return worst;
+    });
 }
 
 TEST(Scaling, EveryPixelOfThePictureShowsTheSameSize) {
